@@ -1,0 +1,302 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/UI.h"
+#include "engine/World.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+    if (enabled) {
+        enableNotified_ = true;
+        OnEnable();
+    } else {
+        enableNotified_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+void Component::Invoke(std::function<void()> action, float delaySeconds) {
+    World::Current()->Invoke(this, std::move(action), delaySeconds);
+}
+
+void Component::InvokeRepeating(std::function<void()> action, float delaySeconds, float periodSeconds) {
+    World::Current()->Invoke(this, std::move(action), delaySeconds, periodSeconds);
+}
+
+void Component::CancelInvoke() { World::Current()->CancelInvokes(this); }
+
+void Component::RegisterMessage(const std::string& method, std::function<void(const std::string&)> handler) {
+    messages_[method] = std::move(handler);
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Children first, then our components.
+    children_.clear();
+    if (world_)
+        for (auto& c : components_) world_->ForgetComponent(c.get());
+    components_.clear();
+}
+
+GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
+    return World::Current()->CreateObject(name, parent);
+}
+
+GameObject* GameObject::Find(std::string_view name) { return World::Current()->Find(name); }
+
+bool GameObject::destroyed() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->destroyRequested_) return true;
+    return false;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    const bool before = activeInHierarchy();
+    active_ = active;
+    const bool after = activeInHierarchy();
+    if (before != after) NotifyActivation(after);
+}
+
+void GameObject::NotifyActivation(bool nowActive) {
+    if (!nowActive && world_) world_->OnObjectDeactivated(this);
+    for (auto& c : components_) {
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->enableNotified_) {
+                c->enableNotified_ = true;
+                c->OnEnable();
+            }
+        } else if (c->enableNotified_) {
+            c->enableNotified_ = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& child : children_)
+        if (child->active_) child->NotifyActivation(nowActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->gameObject_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (world_) world_->OnComponentAdded(raw);
+}
+
+void GameObject::RemoveComponent(Component* component) {
+    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& c) { return c.get() == component; });
+    if (it == components_.end()) return;
+    if (component->enableNotified_) component->OnDisable();
+    component->OnDestroy();
+    if (world_) world_->ForgetComponent(component);
+    components_.erase(it);
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    auto owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == parent_) return;
+    for (GameObject* p = parent; p; p = p->parent_)
+        if (p == this) throw std::logic_error("SetParent: an object cannot be its own ancestor");
+    const bool before = activeInHierarchy();
+    std::unique_ptr<GameObject> self = parent_ ? parent_->DetachChild(this) : world_->ReleaseRoot(this);
+    if (!self) throw std::logic_error("SetParent: object not found in its parent");
+    if (parent) {
+        self->parent_ = parent;
+        parent->children_.push_back(std::move(self));
+    } else {
+        world_->AdoptRoot(std::move(self));
+    }
+    const bool after = activeInHierarchy();
+    if (before != after) NotifyActivation(after);
+}
+
+std::size_t GameObject::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : world_->roots();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return i;
+    return 0;
+}
+
+void GameObject::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == this; });
+    std::rotate(it, it + 1, list.end());
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+    const GameObject* node = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const GameObject* next = nullptr;
+        for (const auto& child : node->children_)
+            if (child->name_ == head) {
+                next = child.get();
+                break;
+            }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node == this ? nullptr : const_cast<GameObject*>(node);
+}
+
+GameObject* GameObject::FindDescendant(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->name_ == name) return child.get();
+        if (auto* found = child->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::Instantiate(const GameObject* original, GameObject* parent) {
+    if (!original) throw std::invalid_argument("Instantiate: no template");
+    World* world = World::Current();
+    GameObject* root = world->CreateObject(original->name() + "(Clone)", parent);
+    root->transform() = original->transform();
+    // Copy the tree: objects first (hidden ones stay hidden), then components with references mapped.
+    std::unordered_map<const GameObject*, GameObject*> map;
+    struct Pending {
+        GameObject* target;
+        const GameObject* source;
+    };
+    std::vector<Pending> todo{{root, original}};
+    map[original] = root;
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        auto [target, source] = todo[i];
+        for (const auto& child : source->children_) {
+            GameObject* copy = world->CreateObject(child->name(), target);
+            copy->transform() = child->transform();
+            copy->active_ = child->active_;
+            map[child.get()] = copy;
+            todo.push_back({copy, child.get()});
+        }
+    }
+    for (auto [target, source] : todo) {
+        for (const auto& c : source->components_) {
+            auto cloned = c->Clone();
+            if (!cloned) continue;
+            if (auto* sel = dynamic_cast<Selectable*>(cloned.get())) sel->targetGraphic = nullptr;
+            if (auto* scroll = dynamic_cast<ScrollRect*>(cloned.get())) {
+                auto it = map.find(scroll->content);
+                scroll->content = it != map.end() ? it->second : nullptr;
+            }
+            cloned->awoken_ = cloned->started_ = cloned->enableNotified_ = false;
+            cloned->messages_.clear();
+            target->Attach(std::move(cloned));
+        }
+    }
+    if (!original->active_) root->SetActive(false);
+    return root;
+}
+
+void GameObject::Destroy(GameObject* object) {
+    if (!object || object->destroyRequested_) return;
+    object->destroyRequested_ = true;
+    object->world_->ScheduleDestroy(object);
+}
+
+Vec2 GameObject::Size() const {
+    if (!parent_) {
+        if (auto* canvas = GetComponent<Canvas>()) return canvas->referenceResolution;
+        return transform_.sizeDelta;
+    }
+    const Vec2 parentSize = parent_->Size();
+    return parentSize * (transform_.anchorMax - transform_.anchorMin) + transform_.sizeDelta;
+}
+
+Vec2 GameObject::LocalPosition() const {
+    if (!parent_) {
+        if (GetComponent<Canvas>()) return Size() * transform_.pivot;
+        return transform_.anchoredPosition;
+    }
+    const Vec2 p = parent_->Size();
+    const Vec2 parentMin = Vec2{} - p * parent_->transform_.pivot;
+    const Vec2 amin = parentMin + p * transform_.anchorMin;
+    const Vec2 amax = parentMin + p * transform_.anchorMax;
+    const Vec2 anchorRef = amin + (amax - amin) * transform_.pivot;
+    return anchorRef + transform_.anchoredPosition;
+}
+
+void GameObject::SetLocalPosition(Vec2 position) {
+    transform_.anchoredPosition = transform_.anchoredPosition + (position - LocalPosition());
+}
+
+Vec2 GameObject::WorldScale() const {
+    Vec2 s{transform_.localScale.x, transform_.localScale.y};
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        s = s * Vec2{p->transform_.localScale.x, p->transform_.localScale.y};
+    return s;
+}
+
+Vec2 GameObject::WorldPosition() const {
+    if (!parent_) return LocalPosition();
+    return parent_->WorldPosition() + LocalPosition() * parent_->WorldScale();
+}
+
+void GameObject::SetWorldPosition(Vec2 position) {
+    if (!parent_) {
+        SetLocalPosition(position);
+        return;
+    }
+    const Vec2 s = parent_->WorldScale();
+    const Vec2 rel = position - parent_->WorldPosition();
+    SetLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0});
+}
+
+Rect GameObject::LocalRect() const {
+    const Vec2 size = Size();
+    const Vec2 pos = LocalPosition();
+    const Vec2 min = pos - size * transform_.pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
+Rect GameObject::WorldRect() const {
+    const Vec2 size = Size();
+    const Vec2 scale = WorldScale();
+    const Vec2 origin = WorldPosition();
+    const Vec2 min = origin - size * transform_.pivot * scale;
+    Rect r{min.x, min.y, size.x * scale.x, size.y * scale.y};
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
+}  // namespace engine

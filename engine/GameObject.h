@@ -1,0 +1,183 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+
+// Position and layout rectangle of a scene object, in the units of its canvas (y up).
+// The layout follows anchors and pivot: the rectangle's size is the parent's size between the
+// anchors plus sizeDelta; anchoredPosition places the pivot relative to the anchors' reference point.
+struct Transform {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};
+    Vec2 sizeDelta{100, 100};
+    Vec3 localScale{1, 1, 1};
+    float z = 0;
+};
+
+// Base of everything attached to a scene object. The handlers are the engine's callbacks.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on a shown object.
+    bool isActiveAndEnabled() const;
+
+    // Handlers, in the order the engine may call them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnGUI() {}
+    virtual void OnDisable() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    // A copy of this component for an instantiated template; nullptr if it is not copied.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+
+    // Delayed and repeating calls owned by this component (cancelled when it is destroyed).
+    void Invoke(std::function<void()> action, float delaySeconds);
+    void InvokeRepeating(std::function<void()> action, float delaySeconds, float periodSeconds);
+    void CancelInvoke();
+
+    // A method the host may call by name with one text (see World::SendMessage).
+    void RegisterMessage(const std::string& method, std::function<void(const std::string&)> handler);
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableNotified_ = false;
+    std::map<std::string, std::function<void(const std::string&)>> messages_;
+};
+
+class GameObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // A new root object in the current world.
+    static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
+    // Finds a shown object by name anywhere in the current world ("a/b" walks children of a shown "a").
+    static GameObject* Find(std::string_view name);
+    // Copies a template with its children and copyable components under a parent (or as a root).
+    static GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+    // Destroys at the end of the frame.
+    static void Destroy(GameObject* object);
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    // Destroy was called on it or on an ancestor.
+    bool destroyed() const;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    GameObject* parent() const { return parent_; }
+    // Moves the object under a new parent (nullptr: a root), keeping its local layout values.
+    void SetParent(GameObject* parent);
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* GetChild(std::size_t index) const { return children_.at(index).get(); }
+    std::size_t siblingIndex() const;
+    void SetAsLastSibling();
+    // Finds a direct child by name, shown or hidden; "a/b" walks down.
+    GameObject* FindChild(std::string_view path) const;
+    // Depth-first search of all descendants by name, shown or hidden.
+    GameObject* FindDescendant(std::string_view name) const;
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (const auto& child : children_)
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren() const {
+        std::vector<T*> out;
+        CollectComponents<T>(out);
+        return out;
+    }
+    void RemoveComponent(Component* component);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Layout rectangle in the parent's space and in canvas (world) space.
+    Rect LocalRect() const;
+    Rect WorldRect() const;
+    // Scale accumulated from the root.
+    Vec2 WorldScale() const;
+    // Pivot position in the parent's space, which the anchors and anchoredPosition give.
+    Vec2 LocalPosition() const;
+    void SetLocalPosition(Vec2 position);
+    // Pivot position in canvas space.
+    Vec2 WorldPosition() const;
+    void SetWorldPosition(Vec2 position);
+    // Size of the layout rectangle (after anchors).
+    Vec2 Size() const;
+
+private:
+    friend class World;
+    template <typename T>
+    void CollectComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& child : children_) child->CollectComponents<T>(out);
+    }
+    void Attach(std::unique_ptr<Component> component);
+    void NotifyActivation(bool nowActive);
+    std::unique_ptr<GameObject> DetachChild(GameObject* child);
+
+    std::string name_;
+    bool active_ = true;
+    bool destroyRequested_ = false;
+    Transform transform_;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    World* world_ = nullptr;
+};
+
+}  // namespace engine

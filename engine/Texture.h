@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+// An RGBA image in memory, rows from the top.
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // Decodes PNG, JPEG, BMP or GIF bytes; nullptr when the bytes are not an image.
+    static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes);
+};
+
+// A region of a texture drawn by an Image.
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    Rect rect{};  // in texture pixels
+    std::string name;
+
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, std::string name = {});
+};
+
+// Resources loaded by name from the asset folders (the first folder that has the file wins).
+// A name may leave out the file extension, as resources are named in the app.
+struct Resources {
+    static void AddRoot(const std::string& folder);
+    static void ClearRoots();
+    static std::optional<std::vector<std::uint8_t>> Load(const std::string& name);
+    static std::optional<std::string> LoadText(const std::string& name);
+    static std::shared_ptr<Sprite> LoadSprite(const std::string& name);
+};
+
+}  // namespace engine

@@ -1,0 +1,337 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/World.h"
+
+namespace engine {
+
+// ---- Canvas ----
+
+float Canvas::ScaleFactor() const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    return std::min(Screen::width / referenceResolution.x, Screen::height / referenceResolution.y);
+}
+
+Vec2 Canvas::ScreenOffset() const {
+    const float s = ScaleFactor();
+    return {(Screen::width - referenceResolution.x * s) / 2, (Screen::height - referenceResolution.y * s) / 2};
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
+    const float s = ScaleFactor();
+    const Vec2 o = ScreenOffset();
+    return {(screen.x - o.x) / s, (screen.y - o.y) / s};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvas) const { return ScreenOffset() + canvas * ScaleFactor(); }
+
+Rect Canvas::ScreenRect(const GameObject& object) const {
+    const Rect r = object.WorldRect();
+    const Vec2 min = CanvasToScreen({r.x, r.y});
+    const float s = ScaleFactor();
+    return {min.x, min.y, r.width * s, r.height * s};
+}
+
+Canvas* CanvasOf(const GameObject& object) {
+    Canvas* found = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (auto* c = o->GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+Rect ScreenRectOf(const GameObject& object) {
+    if (Canvas* canvas = CanvasOf(object)) return canvas->ScreenRect(object);
+    return object.WorldRect();
+}
+
+// ---- Selectable and controls ----
+
+Selectable::State Selectable::state() const {
+    if (!interactable) return State::Disabled;
+    if (pressed) return State::Pressed;
+    World* w = World::Current();
+    if (w && w->eventSystem().currentSelectedGameObject() == gameObject()) return State::Selected;
+    return State::Normal;
+}
+
+Color Selectable::CurrentTint() const {
+    Color c = colors.normalColor;
+    switch (state()) {
+        case State::Normal: c = colors.normalColor; break;
+        case State::Highlighted: c = colors.highlightedColor; break;
+        case State::Pressed: c = colors.pressedColor; break;
+        case State::Selected: c = colors.selectedColor; break;
+        case State::Disabled: c = colors.disabledColor; break;
+    }
+    const float m = colors.colorMultiplier;
+    return {std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m), std::min(1.0f, c.a * m)};
+}
+
+void Button::OnPointerDown(const PointerEvent&) {
+    pressed = true;
+    onPointerDownHook.Invoke(gameObject());
+}
+
+void Button::OnPointerUp(const PointerEvent&, bool stillOver) {
+    pressed = false;
+    if (stillOver && interactable) onClick.Invoke();
+    onPointerUpHook.Invoke(gameObject());
+}
+
+std::unique_ptr<Component> Button::Clone() const {
+    auto b = std::make_unique<Button>();
+    b->interactable = interactable;
+    b->colors = colors;
+    return b;  // listeners belong to the original's owner and are not copied
+}
+
+float Slider::Clamp(float v) const {
+    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    return wholeNumbers ? std::round(v) : v;
+}
+
+float Slider::normalizedValue() const {
+    return maxValue == minValue ? 0 : (value_ - minValue) / (maxValue - minValue);
+}
+
+void Slider::SetValue(float v) {
+    v = Clamp(v);
+    if (v == value_) return;
+    value_ = v;
+    onValueChanged.Invoke(value_);
+}
+
+void Slider::SetValueWithoutNotify(float v) { value_ = Clamp(v); }
+
+void Slider::SetFromPointer(const PointerEvent& e) {
+    const Rect r = ScreenRectOf(*gameObject());
+    float t = 0;
+    switch (direction) {
+        case Direction::LeftToRight: t = r.width > 0 ? (e.position.x - r.x) / r.width : 0; break;
+        case Direction::RightToLeft: t = r.width > 0 ? 1 - (e.position.x - r.x) / r.width : 0; break;
+        case Direction::BottomToTop: t = r.height > 0 ? (e.position.y - r.y) / r.height : 0; break;
+        case Direction::TopToBottom: t = r.height > 0 ? 1 - (e.position.y - r.y) / r.height : 0; break;
+    }
+    t = std::clamp(t, 0.0f, 1.0f);
+    SetValue(minValue + t * (maxValue - minValue));
+}
+
+void Slider::OnPointerDown(const PointerEvent& e) {
+    pressed = true;
+    if (interactable) SetFromPointer(e);
+}
+void Slider::OnDrag(const PointerEvent& e) {
+    if (interactable) SetFromPointer(e);
+}
+void Slider::OnPointerUp(const PointerEvent&, bool) {
+    pressed = false;
+    if (interactable) onRelease.Invoke(value_);
+}
+
+std::unique_ptr<Component> Slider::Clone() const {
+    auto s = std::make_unique<Slider>();
+    s->interactable = interactable;
+    s->colors = colors;
+    s->minValue = minValue;
+    s->maxValue = maxValue;
+    s->wholeNumbers = wholeNumbers;
+    s->direction = direction;
+    s->value_ = value_;
+    return s;
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.Invoke(isOn_);
+}
+
+void Toggle::OnPointerUp(const PointerEvent&, bool stillOver) {
+    pressed = false;
+    if (stillOver && interactable) SetIsOn(!isOn_);
+}
+
+std::unique_ptr<Component> Toggle::Clone() const {
+    auto t = std::make_unique<Toggle>();
+    t->interactable = interactable;
+    t->colors = colors;
+    t->isOn_ = isOn_;
+    return t;
+}
+
+void InputField::SetText(const std::string& text) {
+    std::string t = text;
+    if (characterLimit > 0 && t.size() > static_cast<std::size_t>(characterLimit)) t.resize(characterLimit);
+    if (t == text_) return;
+    text_ = t;
+    onValueChanged.Invoke(text_);
+}
+
+void InputField::TypeText(const std::string& utf8) {
+    if (!interactable) return;
+    SetText(text_ + utf8);
+}
+
+void InputField::Backspace() {
+    if (text_.empty()) return;
+    std::size_t n = text_.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 character
+    std::string t = text_.substr(0, n);
+    text_ = t;
+    onValueChanged.Invoke(text_);
+}
+
+void InputField::EndEdit() { onEndEdit.Invoke(text_); }
+
+bool InputField::focused() const {
+    World* w = World::Current();
+    return w && w->eventSystem().currentSelectedGameObject() == gameObject();
+}
+
+std::unique_ptr<Component> InputField::Clone() const {
+    auto f = std::make_unique<InputField>();
+    f->interactable = interactable;
+    f->colors = colors;
+    f->characterLimit = characterLimit;
+    f->isPassword = isPassword;
+    f->text_ = text_;
+    return f;
+}
+
+Vec2 ScrollRect::normalizedPosition() const {
+    if (!content) return {};
+    const Rect view = gameObject()->WorldRect();
+    const Rect c = content->WorldRect();
+    const float freeX = c.width - view.width;
+    const float freeY = c.height - view.height;
+    return {freeX > 0 ? std::clamp((view.x - c.x) / freeX, 0.0f, 1.0f) : 0,
+            freeY > 0 ? std::clamp((view.y - c.y) / freeY, 0.0f, 1.0f) : 0};
+}
+
+void ScrollRect::SetNormalizedPosition(Vec2 p) {
+    if (!content) return;
+    const Rect view = gameObject()->WorldRect();
+    const Rect c = content->WorldRect();
+    const float freeX = std::max(0.0f, c.width - view.width);
+    const float freeY = std::max(0.0f, c.height - view.height);
+    Vec2 target = content->WorldPosition();
+    if (horizontal) target.x += (view.x - std::clamp(p.x, 0.0f, 1.0f) * freeX) - c.x;
+    if (vertical) target.y += (view.y - std::clamp(p.y, 0.0f, 1.0f) * freeY) - c.y;
+    content->SetWorldPosition(target);
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::OnPointerDown(const PointerEvent& e) {
+    pressed = true;
+    dragStart_ = e.position;
+    contentStart_ = content ? content->WorldPosition() : Vec2{};
+}
+
+void ScrollRect::OnDrag(const PointerEvent& e) {
+    if (!content || !interactable) return;
+    Canvas* canvas = CanvasOf(*gameObject());
+    const float s = canvas ? canvas->ScaleFactor() : 1;
+    Vec2 d = (e.position - dragStart_) * (1 / s);
+    if (!horizontal) d.x = 0;
+    if (!vertical) d.y = 0;
+    content->SetWorldPosition(contentStart_ + d);
+    // Keep the content covering the view.
+    const Rect view = gameObject()->WorldRect();
+    const Rect c = content->WorldRect();
+    Vec2 fix{};
+    if (horizontal) {
+        if (c.width <= view.width) fix.x = view.x - c.x;
+        else if (c.x > view.x) fix.x = view.x - c.x;
+        else if (c.xMax() < view.xMax()) fix.x = view.xMax() - c.xMax();
+    }
+    if (vertical) {
+        if (c.height <= view.height) fix.y = view.yMax() - c.yMax();
+        else if (c.y > view.y) fix.y = view.y - c.y;
+        else if (c.yMax() < view.yMax()) fix.y = view.yMax() - c.yMax();
+    }
+    content->SetWorldPosition(content->WorldPosition() + fix);
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+std::unique_ptr<Component> ScrollRect::Clone() const {
+    auto s = std::make_unique<ScrollRect>();
+    s->interactable = interactable;
+    s->colors = colors;
+    s->horizontal = horizontal;
+    s->vertical = vertical;
+    s->content = content;
+    return s;
+}
+
+// ---- EventSystem ----
+
+namespace {
+void CollectTargets(GameObject& o, Vec2 point, Canvas& canvas, std::vector<RaycastResult>& out) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    for (const auto& c : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->enabled() || !g->raycastTarget) continue;
+        if (canvas.ScreenRect(o).Contains(point)) out.push_back({&o, g});
+        break;
+    }
+    for (const auto& child : o.children()) CollectTargets(*child, point, canvas, out);
+}
+}  // namespace
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) const {
+    std::vector<std::pair<Canvas*, GameObject*>> canvases;
+    for (const auto& root : world_.roots())
+        if (auto* c = root->GetComponent<Canvas>(); c && root->activeSelf()) canvases.emplace_back(c, root.get());
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+    std::vector<RaycastResult> drawOrder;
+    for (auto& [canvas, root] : canvases) CollectTargets(*root, screenPoint, *canvas, drawOrder);
+    std::reverse(drawOrder.begin(), drawOrder.end());
+    return drawOrder;
+}
+
+Selectable* EventSystem::FindHandler(Vec2 screenPoint) const {
+    const auto hits = RaycastAll(screenPoint);
+    if (hits.empty()) return nullptr;
+    // The topmost target takes the pointer; it goes to the nearest control at or above it.
+    for (GameObject* o = hits.front().gameObject; o; o = o->parent())
+        for (const auto& c : o->components())
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) return s;
+    return nullptr;
+}
+
+void EventSystem::Process(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        if (t.phase == TouchPhase::Began) {
+            Selectable* target = FindHandler(t.position);
+            // The selection changes before any pointer handler runs.
+            selected_ = target ? target->gameObject() : nullptr;
+            if (!target || !target->interactable) continue;
+            presses_.push_back({t.fingerId, target, target->gameObject(), t.position});
+            target->OnPointerDown({t.fingerId, t.position, t.position});
+            continue;
+        }
+        for (std::size_t i = 0; i < presses_.size(); ++i) {
+            if (presses_[i].pointerId != t.fingerId) continue;
+            Press p = presses_[i];
+            const PointerEvent e{t.fingerId, t.position, p.pressPosition};
+            if (t.phase == TouchPhase::Moved) {
+                p.target->OnDrag(e);
+            } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+                presses_.erase(presses_.begin() + static_cast<long>(i));
+                const bool over = t.phase == TouchPhase::Ended && FindHandler(t.position) == p.target;
+                p.target->OnPointerUp(e, over);
+            }
+            break;
+        }
+    }
+}
+
+void EventSystem::Forget(GameObject* object) {
+    if (selected_ == object) selected_ = nullptr;
+    std::erase_if(presses_, [&](const Press& p) { return p.object == object; });
+}
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+// Root of a UI tree: maps its reference size onto the screen, keeping the aspect (letterboxed).
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    int sortingOrder = 0;
+
+    float ScaleFactor() const;
+    // Screen pixels of the canvas's lower-left corner.
+    Vec2 ScreenOffset() const;
+    Vec2 ScreenToCanvas(Vec2 screen) const;
+    Vec2 CanvasToScreen(Vec2 canvas) const;
+    // Screen rectangle of an object under this canvas.
+    Rect ScreenRect(const GameObject& object) const;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Canvas>(*this); }
+};
+
+// Something drawn in a layout rectangle, which may catch raycasts.
+class Graphic : public Component {
+public:
+    Color color = Color::white();
+    bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+public:
+    std::shared_ptr<Sprite> sprite;
+    bool preserveAspect = false;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Image>(*this); }
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; color = Color::black(); }
+    std::string text;
+    int fontSize = 28;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
+};
+
+// Colours of a control's states, multiplied into its target graphic.
+struct ColorBlock {
+    Color normalColor = Color::white();
+    Color highlightedColor = Color::rgb255(245, 245, 245);
+    Color pressedColor = Color::rgb255(200, 200, 200);
+    Color selectedColor = Color::rgb255(245, 245, 245);
+    Color disabledColor = Color::rgb255(200, 200, 200, 128);
+    float colorMultiplier = 1;
+    float fadeDuration = 0.1f;
+};
+
+struct PointerEvent {
+    int pointerId = 0;
+    Vec2 position{};      // screen pixels
+    Vec2 pressPosition{}; // where the pointer went down
+};
+
+// Base of the controls that take pointer input.
+class Selectable : public Component {
+public:
+    enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
+
+    bool interactable = true;
+    ColorBlock colors;
+    Graphic* targetGraphic = nullptr;  // defaults to the object's own graphic
+
+    State state() const;
+    // The colour tint the renderer applies to the target graphic now.
+    Color CurrentTint() const;
+
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&, bool /*stillOver*/) {}
+    virtual void OnDrag(const PointerEvent&) {}
+
+    bool pressed = false;
+};
+
+class Button : public Selectable {
+public:
+    Event<> onClick;
+    // Hooks after the toolkit's own handling, as a scene's button subclass would add.
+    Event<GameObject*> onPointerDownHook;
+    Event<GameObject*> onPointerUpHook;
+
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e, bool stillOver) override;
+    std::unique_ptr<Component> Clone() const override;
+};
+
+class Slider : public Selectable {
+public:
+    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    Direction direction = Direction::LeftToRight;
+    Event<float> onValueChanged;
+    Event<float> onRelease;  // the pointer let go of the slider
+
+    float value() const { return value_; }
+    float normalizedValue() const;
+    void SetValue(float v);               // notifies when the value changes
+    void SetValueWithoutNotify(float v);  // no notification
+
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnDrag(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e, bool stillOver) override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    float Clamp(float v) const;
+    void SetFromPointer(const PointerEvent& e);
+    float value_ = 0;
+};
+
+class Toggle : public Selectable {
+public:
+    Event<bool> onValueChanged;
+    bool isOn() const { return isOn_; }
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+    void OnPointerUp(const PointerEvent& e, bool stillOver) override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    bool isOn_ = false;
+};
+
+class InputField : public Selectable {
+public:
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+    int characterLimit = 0;  // 0: none
+    bool isPassword = false;
+
+    const std::string& text() const { return text_; }
+    void SetText(const std::string& text);
+    void SetTextWithoutNotify(const std::string& text) { text_ = text; }
+    // Typed text and editing keys, from the host while this field is selected.
+    void TypeText(const std::string& utf8);
+    void Backspace();
+    void EndEdit();
+    bool focused() const;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    std::string text_;
+};
+
+// A view onto a larger content object that the pointer drags.
+class ScrollRect : public Selectable {
+public:
+    GameObject* content = nullptr;
+    bool horizontal = true;
+    bool vertical = true;
+    Event<Vec2> onValueChanged;
+
+    // 0..1 along each axis (x: 0 left; y: 0 bottom), as the content's position inside the view gives.
+    Vec2 normalizedPosition() const;
+    void SetNormalizedPosition(Vec2 p);
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnDrag(const PointerEvent& e) override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    Vec2 dragStart_{};
+    Vec2 contentStart_{};
+};
+
+struct RaycastResult {
+    GameObject* gameObject = nullptr;
+    Graphic* graphic = nullptr;
+};
+
+// Pointer events over the canvases: raycasts, the selected control, and press/drag/release dispatch.
+class EventSystem {
+public:
+    explicit EventSystem(World& world) : world_(world) {}
+
+    // Every raycast target under a screen point, topmost first.
+    std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;
+
+    GameObject* currentSelectedGameObject() const { return selected_; }
+    void SetSelectedGameObject(GameObject* object) { selected_ = object; }
+
+    // Turns the frame's touches into pointer events (called by the world each frame).
+    void Process(const std::vector<struct Touch>& touches);
+    // An object is going away: forget it.
+    void Forget(GameObject* object);
+
+private:
+    struct Press {
+        int pointerId;
+        Selectable* target;
+        GameObject* object;
+        Vec2 pressPosition;
+    };
+    Selectable* FindHandler(Vec2 screenPoint) const;
+
+    World& world_;
+    GameObject* selected_ = nullptr;
+    std::vector<Press> presses_;
+};
+
+// The canvas an object is drawn under, or nullptr.
+Canvas* CanvasOf(const GameObject& object);
+// Screen rectangle of a UI object (canvas-less objects: their world rectangle).
+Rect ScreenRectOf(const GameObject& object);
+
+}  // namespace engine

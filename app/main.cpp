@@ -1,10 +1,69 @@
+// velto: the keyboard-and-accompaniment app. Picks the host, builds the scene and runs the frames.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "core/ScenePublicVar.h"
+#include "core/Settings.h"
+#include "engine/Application.h"
+#include "engine/Texture.h"
 #include "engine/World.h"
 
-int main() {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ExecutableFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+// The data folder: $XDG_DATA_HOME/velto, or ~/.local/share/velto.
+fs::path DataFolder() {
+    if (auto setting = Settings::Get("data")) return *setting;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "velto";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/velto";
+    return fs::current_path() / "velto-data";
+}
+
+// Asset folders: the setting "assets", else every "assets" folder from the executable's folder upwards
+// (the build's generated resources first, then the source tree's).
+void AddAssetRoots() {
+    if (auto setting = Settings::Get("assets")) {
+        engine::Resources::AddRoot(*setting);
+        return;
+    }
+    for (fs::path dir = ExecutableFolder(); !dir.empty(); dir = dir.parent_path()) {
+        std::error_code ec;
+        if (fs::is_directory(dir / "assets", ec)) engine::Resources::AddRoot((dir / "assets").string());
+        if (dir == dir.parent_path()) break;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << "usage: velto [FILE]\n";
+            return 0;
+        }
+
+    const fs::path data = DataFolder();
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    engine::Application::persistentDataPath = data.string();
+    ScenePublicVar::Reset();
+    AddAssetRoots();
+
     engine::World world;
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
-    std::cout << "velto: headless start, " << world.frameCount() << " frames\n";
+    std::cout << "velto: ran " << world.frameCount() << " frames headless (no window host in this build)\n";
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
+#include "scenes/AppScene.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     AddAssetRoots();
 
     engine::World world;
+    scenes::BuildAppScene(world);
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
     std::cout << "velto: ran " << world.frameCount() << " frames headless (no window host in this build)\n";
     return 0;

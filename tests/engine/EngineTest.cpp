@@ -68,8 +68,8 @@ TEST(Engine, GlobalLookupSeesOnlyShownObjectsAndChildLookupSeesHidden) {
 }
 
 TEST(Engine, HandlersRunInOrderAndStartPrecedesTheFirstFrameStep) {
+    std::vector<std::string> trace;  // outlives the world, whose teardown still traces
     AppHarness app;
-    std::vector<std::string> trace;
     GameObject* o = app.world().CreateObject("o");
     o->AddComponent<Tracer>(&trace);
     EXPECT_EQ(trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
@@ -87,8 +87,8 @@ TEST(Engine, HandlersRunInOrderAndStartPrecedesTheFirstFrameStep) {
 }
 
 TEST(Engine, HiddenComponentWakesWhenFirstShown) {
+    std::vector<std::string> trace;  // outlives the world, whose teardown still traces
     AppHarness app;
-    std::vector<std::string> trace;
     GameObject* o = app.world().CreateObject("o");
     o->SetActive(false);
     o->AddComponent<Tracer>(&trace);
@@ -100,9 +100,9 @@ TEST(Engine, HiddenComponentWakesWhenFirstShown) {
 }
 
 TEST(Engine, FrameRunsMessagesUpdatesRoutinesAndDelayedCallsInOrder) {
+    std::vector<std::string> trace;
     AppHarness app;
     World& w = app.world();
-    std::vector<std::string> trace;
     GameObject* o = w.CreateObject("receiver");
     auto* t = o->AddComponent<Tracer>(&trace);
     t->RegisterMessage("Ping", [&](const std::string& text) { trace.push_back("Ping " + text); });

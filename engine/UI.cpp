@@ -81,10 +81,13 @@ void Button::OnPointerUp(const PointerEvent&, bool stillOver) {
 }
 
 std::unique_ptr<Component> Button::Clone() const {
-    auto b = std::make_unique<Button>();
-    b->interactable = interactable;
-    b->colors = colors;
-    return b;  // listeners belong to the original's owner and are not copied
+    auto b = std::make_unique<Button>(*this);
+    // Listeners belong to the original's owner.
+    b->onClick.RemoveAllListeners();
+    b->onPointerDownHook.RemoveAllListeners();
+    b->onPointerUpHook.RemoveAllListeners();
+    b->pressed = false;
+    return b;
 }
 
 float Slider::Clamp(float v) const {
@@ -131,15 +134,11 @@ void Slider::OnPointerUp(const PointerEvent&, bool) {
 }
 
 std::unique_ptr<Component> Slider::Clone() const {
-    auto s = std::make_unique<Slider>();
-    s->interactable = interactable;
-    s->colors = colors;
-    s->minValue = minValue;
-    s->maxValue = maxValue;
-    s->wholeNumbers = wholeNumbers;
-    s->direction = direction;
-    s->value_ = value_;
-    return s;
+    auto c = std::make_unique<Slider>(*this);
+    c->onValueChanged.RemoveAllListeners();
+    c->onRelease.RemoveAllListeners();
+    c->pressed = false;
+    return c;
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -154,11 +153,10 @@ void Toggle::OnPointerUp(const PointerEvent&, bool stillOver) {
 }
 
 std::unique_ptr<Component> Toggle::Clone() const {
-    auto t = std::make_unique<Toggle>();
-    t->interactable = interactable;
-    t->colors = colors;
-    t->isOn_ = isOn_;
-    return t;
+    auto c = std::make_unique<Toggle>(*this);
+    c->onValueChanged.RemoveAllListeners();
+    c->pressed = false;
+    return c;
 }
 
 void InputField::SetText(const std::string& text) {
@@ -191,13 +189,11 @@ bool InputField::focused() const {
 }
 
 std::unique_ptr<Component> InputField::Clone() const {
-    auto f = std::make_unique<InputField>();
-    f->interactable = interactable;
-    f->colors = colors;
-    f->characterLimit = characterLimit;
-    f->isPassword = isPassword;
-    f->text_ = text_;
-    return f;
+    auto c = std::make_unique<InputField>(*this);
+    c->onValueChanged.RemoveAllListeners();
+    c->onEndEdit.RemoveAllListeners();
+    c->pressed = false;
+    return c;
 }
 
 Vec2 ScrollRect::normalizedPosition() const {
@@ -256,13 +252,10 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
 }
 
 std::unique_ptr<Component> ScrollRect::Clone() const {
-    auto s = std::make_unique<ScrollRect>();
-    s->interactable = interactable;
-    s->colors = colors;
-    s->horizontal = horizontal;
-    s->vertical = vertical;
-    s->content = content;
-    return s;
+    auto c = std::make_unique<ScrollRect>(*this);
+    c->onValueChanged.RemoveAllListeners();
+    c->pressed = false;
+    return c;
 }
 
 // ---- EventSystem ----

@@ -474,7 +474,7 @@ void Sync68(Bar& b, const std::vector<int>& iv, int part) {
     // Chords on the off-beat eighths.
     static const std::vector<std::vector<int>> hits = {{240, 480, 960, 1200}, {240, 960}, {480, 1200}, {240, 480, 1200}};
     const auto v = Voicing(iv, part >= 2 ? 60 : 55);
-    for (int at : hits[part]) b.Chord(kKeys, at, 200, v, 66);
+    for (int at : hits[part]) b.Chord(kGuitar, at, 200, v, 66);
     b.Chord(kStrings, 0, 1440, Voicing(iv, 64), 36);
 }
 

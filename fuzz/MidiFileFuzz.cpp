@@ -1,0 +1,31 @@
+// Fuzzes the Standard MIDI file reader, track merging and the style and fill loaders.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/Application.h"
+#include "keyboard/BianZou1234.h"
+#include "keyboard/MidiFile.h"
+#include "keyboard/MidiSequencer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Debug::sink = nullptr;  // the fill loader logs every refused file
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    try {
+        MidiFile file(bytes);
+        file.CombineTracks();
+    } catch (const MidiLoadError&) {
+    }
+    try {
+        MidiSequencer sequencer;
+        sequencer.LoadMidi(bytes, 84, 4);
+    } catch (const MidiLoadError&) {
+    }
+    BianZou1234 player;
+    player.LoadDrum(bytes, 87, 6, 1);
+    return 0;
+}

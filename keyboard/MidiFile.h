@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "keyboard/MidiEvent.h"
+#include "keyboard/MidiHeader.h"
+#include "keyboard/MidiHelper.h"
+#include "keyboard/MidiTrack.h"
+
+// The one load error of the reader: what() is "Midi Failed to Load!", cause() why.
+class MidiLoadError : public std::runtime_error {
+public:
+    explicit MidiLoadError(std::string cause) : std::runtime_error("Midi Failed to Load!"), cause_(std::move(cause)) {}
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
+
+// Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor.
+class MidiFile {
+public:
+    std::uint32_t BPM = 120;
+    std::uint32_t MPQN = 500000;
+    bool sequenceReadyFormat = false;
+    ::MidiHeader mheader;
+    std::vector<MidiTrack> tracks;
+
+    // Throws MidiLoadError; nothing is kept of a file that fails.
+    explicit MidiFile(std::span<const std::uint8_t> bytes);
+
+    bool SequencerReady() const { return sequenceReadyFormat; }
+    void SequencerReady(bool ready) { sequenceReadyFormat = ready; }
+    std::vector<MidiTrack>& Tracks() { return tracks; }
+    const std::vector<MidiTrack>& Tracks() const { return tracks; }
+    const ::MidiHeader& MidiHeader() const { return mheader; }
+    std::uint32_t BeatsPerMinute() const { return BPM; }
+    void BeatsPerMinute(std::uint32_t value);
+    std::uint32_t MicroSecondsPerQuarterNote() const { return MPQN; }
+    void MicroSecondsPerQuarterNote(std::uint32_t value);
+
+    // Merges every track into one, in time order; equal times keep track order, then file order.
+    void CombineTracks();
+
+    std::vector<MidiEvent> getAllMidiEventsofType(MidiHelper::MidiChannelEvent channelKind,
+                                                  MidiHelper::MidiMetaEvent metaKind) const;
+    std::vector<MidiEvent> getAllMidiEventsofType(std::uint8_t channel, MidiHelper::MidiChannelEvent channelKind,
+                                                  MidiHelper::MidiMetaEvent metaKind) const;
+
+    static std::uint8_t GetChannel(std::uint8_t status) { return status & 0x0F; }
+    static bool isValidMidiFile(const std::string&) { return true; }
+    // Variable-length number at data[count]; count moves past it. Throws std::out_of_range past the end.
+    static std::uint32_t GetTime(std::span<const std::uint8_t> data, std::size_t& count);
+
+private:
+    void loadStream(std::span<const std::uint8_t> bytes);
+};

@@ -69,6 +69,16 @@ int ParseInt(std::string_view text, std::string_view what) {
     return value;
 }
 
+// A 1-based number of an attachment: small enough for the sort key of bar and note.
+int ParseNumber(std::string_view text, std::string_view what) {
+    const int value = ParseInt(text, what);
+    if (value < 0 || value > 1000000) throw JianpuError(std::string(what) + " out of range: " + std::string(text));
+    return value;
+}
+
+// Longest play-along time a score may reach (about 124 days of 10 ms ticks).
+constexpr int kMaxTick = 1 << 30;
+
 const std::string& Piece(const std::vector<std::string>& pieces, std::size_t index, std::string_view what) {
     if (index >= pieces.size()) throw JianpuError(std::string(what) + " is missing");
     return pieces[index];
@@ -285,15 +295,16 @@ void ReadAttachments(Jianpu& reader, std::string_view block) {
         HeXian attachment;
         attachment.chord = Piece(Split(line, {"AttachText1,", ",{"}, true), 1, "chord of an attachment");
         if (byElement) {
-            attachment.index = ParseInt(Piece(Split(line, {"Text@@", "("}, true), 0, "element of an attachment"),
-                                        "element of an attachment") -
+            attachment.index = ParseNumber(Piece(Split(line, {"Text@@", "("}, true), 0, "element of an attachment"),
+                                           "element of an attachment") -
                                1;
             reader.heXians.push_back(std::move(attachment));
         } else {
             const std::vector<std::string> place =
                 Split(Piece(Split(line, {"Text@", "("}, true), 0, "place of an attachment"), {","}, false);
-            attachment.xiaojie = ParseInt(Piece(place, 0, "bar of an attachment"), "bar of an attachment") - 1;
-            attachment.xiaojieNoteI = ParseInt(Piece(place, 1, "note of an attachment"), "note of an attachment") - 1;
+            attachment.xiaojie = ParseNumber(Piece(place, 0, "bar of an attachment"), "bar of an attachment") - 1;
+            attachment.xiaojieNoteI =
+                ParseNumber(Piece(place, 1, "note of an attachment"), "note of an attachment") - 1;
             attachment.temp = attachment.xiaojieNoteI + 100 * attachment.xiaojie;
             reader.heXians2.push_back(std::move(attachment));
         }
@@ -494,6 +505,7 @@ int Jianpu::PasureChordMid(const std::string& ns, int startTime, int c) {
     bool tieStart = false;
     bool tieEnd = false;
     for (const char ch : ns) {
+        if (d > kMaxTick) throw JianpuError("note too long");
         if (ch == '-') {
             d += onePai;
         } else if (ch == '_') {
@@ -506,6 +518,7 @@ int Jianpu::PasureChordMid(const std::string& ns, int startTime, int c) {
             tieStart = true;
         }
     }
+    if (d > kMaxTick || startTime > kMaxTick - d) throw JianpuError("score too long");
     const int end = startTime + d;
 
     MidiSTR& token = jpmid[static_cast<std::size_t>(c)];

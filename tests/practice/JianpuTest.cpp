@@ -315,3 +315,53 @@ TEST_F(JianpuTest, VoiceRangeEndsAreAccepted) {
 
 }  // namespace
 }  // namespace jianpu_test
+
+namespace jianpu_test {
+namespace {
+
+void ExpectWholeOrNothing(const Jianpu& reader, bool loaded, const std::string& what) {
+    if (loaded) {
+        ASSERT_GE(reader.midis.size(), 3u) << what;
+        EXPECT_EQ(reader.midis.back().midi, -1) << what;
+        EXPECT_TRUE(reader.loadError.empty()) << what;
+    } else {
+        EXPECT_TRUE(reader.midis.empty()) << what;
+        EXPECT_FALSE(reader.loadError.empty()) << what;
+    }
+}
+
+// Cut short anywhere or with a mark put in anywhere, a score loads whole or not at all.
+TEST_F(JianpuTest, DamagedScoresLoadWholeOrNotAtAll) {
+    for (const char* file : {"ode_to_joy.txt", "amazing_grace.txt", "greensleeves.txt"}) {
+        const std::string text = ReadFixture(file);
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            Jianpu reader;
+            const bool loaded = reader.LoadJianpu(text.substr(0, n));
+            ExpectWholeOrNothing(reader, loaded, std::string(file) + " cut at " + std::to_string(n));
+        }
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            for (char mark : {'{', '}', '$', ')', '(', '[', '|', 'b'}) {
+                std::string damaged = text;
+                damaged[at] = mark;
+                Jianpu reader;
+                const bool loaded = reader.LoadJianpu(damaged);
+                ExpectWholeOrNothing(reader, loaded, std::string(file) + " " + mark + " at " + std::to_string(at));
+            }
+        }
+    }
+}
+
+TEST_F(JianpuTest, CutRecordingsKeepTheEventsBeforeTheCut) {
+    const std::string text = "0||70||4||0||1||1.C|2.Dm||60,1,100,150,100,0|0,0,120,0,1,Dm|60,0,152,0,0,0|-1,0,200,0,0,0";
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+        Jianpu reader;
+        const bool loaded = reader.LoadRecord(text.substr(0, n));
+        EXPECT_LE(reader.midis.size(), 4u);
+        EXPECT_EQ(loaded, reader.loadError.empty());
+    }
+    Jianpu whole;
+    EXPECT_TRUE(whole.LoadRecord(text));
+}
+
+}  // namespace
+}  // namespace jianpu_test

@@ -179,7 +179,7 @@ TEST_F(JianpuTest, TheUsersTempoReplacesTheScores) {
     EXPECT_EQ(reader.paidian, 18);
 }
 
-// The Part's table of chord keys by key: I, IIm, IIIm, IV, V, VIm, III, III7, V7, II, II7, I7.
+// The chord keys of every key: I, IIm, IIIm, IV, V, VIm, III, III7, V7, II, II7, I7.
 TEST_F(JianpuTest, ChordNamesByKey) {
     const std::vector<std::pair<int, std::vector<std::string>>> table = {
         {0, {"C", "Dm", "Em", "F", "G", "Am", "E", "E7", "G7", "D", "D7", "C7"}},

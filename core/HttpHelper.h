@@ -56,6 +56,11 @@ public:
 
     HttpHelper();
     explicit HttpHelper(std::shared_ptr<CookieContainer> container);
+    // A copy would share the cookies; lend the object instead.
+    HttpHelper(const HttpHelper&) = delete;
+    HttpHelper& operator=(const HttpHelper&) = delete;
+    HttpHelper(HttpHelper&&) = default;
+    HttpHelper& operator=(HttpHelper&&) = default;
 
     const std::shared_ptr<CookieContainer>& CC() const { return cc_; }
     void SetCC(std::shared_ptr<CookieContainer> container);

@@ -310,3 +310,27 @@ TEST_F(RecyclingListViewTest, ArrowsPointToWhereTheListContinues) {
     EXPECT_TRUE(first->activeSelf());
     EXPECT_FALSE(end->activeSelf());
 }
+
+TEST_F(RecyclingListViewTest, AHorizontalListRunsAlongX) {
+    list->m_Direction = RecyclingListView::e_Direction::Horizontal;
+    auto* scroll = view->GetComponent<ScrollRect>();
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    cell->transform().sizeDelta = {100, 300};
+    Init(1, 5);
+    list->ShowList(10);
+    EXPECT_EQ(content->Size().x, 1050);
+    EXPECT_EQ(calls, (std::vector<Call>{{"0", 0, false}, {"1", 1, false}, {"2", 2, false}, {"3", 3, false}}));
+    EXPECT_EQ(list->cellInfos()[3].pos.x, 315);
+    EXPECT_EQ(list->cellInfos()[3].pos.y, 0);
+
+    calls.clear();
+    content->transform().anchoredPosition.x = -210;
+    list->ScrollRectListener({});
+    EXPECT_EQ(BoundRows(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(calls, (std::vector<Call>{{"4", 4, true}, {"5", 5, true}}));
+
+    content->transform().anchoredPosition.x = -500;
+    list->ShowList(12);  // a new count starts again from the left
+    EXPECT_EQ(content->transform().anchoredPosition.x, 0);
+}

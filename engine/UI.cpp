@@ -1,6 +1,7 @@
 #include "engine/UI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Application.h"
 #include "engine/World.h"
@@ -220,22 +221,15 @@ void ScrollRect::SetNormalizedPosition(Vec2 p) {
 }
 
 void ScrollRect::OnPointerDown(const PointerEvent& e) {
+    onBeginDrag.Invoke(e);
     pressed = true;
     dragStart_ = e.position;
     contentStart_ = content ? content->WorldPosition() : Vec2{};
 }
 
-void ScrollRect::OnDrag(const PointerEvent& e) {
-    if (!content || !interactable) return;
-    Canvas* canvas = CanvasOf(*gameObject());
-    const float s = canvas ? canvas->ScaleFactor() : 1;
-    Vec2 d = (e.position - dragStart_) * (1 / s);
-    if (!horizontal) d.x = 0;
-    if (!vertical) d.y = 0;
-    content->SetWorldPosition(contentStart_ + d);
-    // Keep the content covering the view.
-    const Rect view = gameObject()->WorldRect();
-    const Rect c = content->WorldRect();
+namespace {
+// How far the content must move so that it covers the view.
+Vec2 CoverFix(const Rect& view, const Rect& c, bool horizontal, bool vertical) {
     Vec2 fix{};
     if (horizontal) {
         if (c.width <= view.width) fix.x = view.x - c.x;
@@ -247,6 +241,34 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
         else if (c.y > view.y) fix.y = view.y - c.y;
         else if (c.yMax() < view.yMax()) fix.y = view.yMax() - c.yMax();
     }
+    return fix;
+}
+}  // namespace
+
+void ScrollRect::OnDrag(const PointerEvent& e) {
+    onDragging.Invoke(e);
+    if (!content || !interactable) return;
+    Canvas* canvas = CanvasOf(*gameObject());
+    const float s = canvas ? canvas->ScaleFactor() : 1;
+    Vec2 d = (e.position - dragStart_) * (1 / s);
+    if (!horizontal) d.x = 0;
+    if (!vertical) d.y = 0;
+    content->SetWorldPosition(contentStart_ + d);
+    // Keep the content covering the view.
+    const Vec2 fix = CoverFix(gameObject()->WorldRect(), content->WorldRect(), horizontal, vertical);
+    content->SetWorldPosition(content->WorldPosition() + fix);
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::OnPointerUp(const PointerEvent& e, bool) {
+    pressed = false;
+    onEndDrag.Invoke(e);
+}
+
+void ScrollRect::ClampContent() {
+    if (!content) return;
+    const Vec2 fix = CoverFix(gameObject()->WorldRect(), content->WorldRect(), horizontal, vertical);
+    if (fix == Vec2{}) return;
     content->SetWorldPosition(content->WorldPosition() + fix);
     onValueChanged.Invoke(normalizedPosition());
 }
@@ -295,6 +317,11 @@ Selectable* EventSystem::FindHandler(Vec2 screenPoint) const {
     return nullptr;
 }
 
+namespace {
+// Screen pixels a pointer must move before a press on a button becomes a drag of its scroll view.
+constexpr float kDragThreshold = 10;
+}  // namespace
+
 void EventSystem::Process(const std::vector<Touch>& touches) {
     for (const Touch& t : touches) {
         if (t.phase == TouchPhase::Began) {
@@ -311,6 +338,21 @@ void EventSystem::Process(const std::vector<Touch>& touches) {
             Press p = presses_[i];
             const PointerEvent e{t.fingerId, t.position, p.pressPosition};
             if (t.phase == TouchPhase::Moved) {
+                if (!p.target->HandlesDrag()) {
+                    // A drag that starts on a button moves the scroll view around it instead; the press
+                    // ends without a click.
+                    ScrollRect* scroll = nullptr;
+                    for (GameObject* o = p.object; o && !scroll; o = o->parent())
+                        if (auto* s = o->GetComponent<ScrollRect>(); s && s->enabled() && s->interactable) scroll = s;
+                    const Vec2 moved = t.position - p.pressPosition;
+                    if (scroll && std::hypot(moved.x, moved.y) >= kDragThreshold) {
+                        presses_[i].target = scroll;
+                        presses_[i].object = scroll->gameObject();
+                        p.target->OnPointerUp(e, false);
+                        scroll->OnPointerDown(e);
+                    }
+                    break;
+                }
                 p.target->OnDrag(e);
             } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
                 presses_.erase(presses_.begin() + static_cast<long>(i));

@@ -85,6 +85,9 @@ public:
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&, bool /*stillOver*/) {}
     virtual void OnDrag(const PointerEvent&) {}
+    // Controls that take drags themselves; a drag that starts on any other control goes to the
+    // scroll view it sits in.
+    virtual bool HandlesDrag() const { return false; }
 
     bool pressed = false;
 };
@@ -120,6 +123,7 @@ public:
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool stillOver) override;
+    bool HandlesDrag() const override { return true; }
     std::unique_ptr<Component> Clone() const override;
 
 private:
@@ -169,12 +173,21 @@ public:
     bool horizontal = true;
     bool vertical = true;
     Event<Vec2> onValueChanged;
+    // Begin, move and end of every drag, heard before the view moves its content (a nested list
+    // forwards them to an outer view). Listeners belong to the component that added them.
+    Event<const PointerEvent&> onBeginDrag;
+    Event<const PointerEvent&> onDragging;
+    Event<const PointerEvent&> onEndDrag;
 
     // 0..1 along each axis (x: 0 left; y: 0 bottom), as the content's position inside the view gives.
     Vec2 normalizedPosition() const;
     void SetNormalizedPosition(Vec2 p);
+    // Moves the content back so that it covers the view; notifies when it moved.
+    void ClampContent();
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e, bool stillOver) override;
+    bool HandlesDrag() const override { return true; }
     std::unique_ptr<Component> Clone() const override;
 
 private:

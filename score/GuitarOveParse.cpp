@@ -325,6 +325,7 @@ void GuitarOveParse::beatFromMeter() {
 void GuitarOveParse::MeasParse(const ByteView& tmp, int measureIndex, int lineIndex) {
     if (lineIndex >= static_cast<int>(lineData.size()))
         throw OveError("measure record for line " + std::to_string(lineIndex) + " without a LINE record");
+    if (trakHead.empty()) throw OveError("measure record before any TRAK record");
     const MeasRecord r = DecodeMeas(tmp);
     if (!ReadKeyboard().setsudubyme) beatFromTempo(r.tempo100 / 100);
 
@@ -349,7 +350,6 @@ void GuitarOveParse::MeasParse(const ByteView& tmp, int measureIndex, int lineIn
 
     Meas& m = measData.back();
     if (measData.size() == 1) {
-        if (trakHead.empty()) throw OveError("measure record before any TRAK record");
         m.key = trakHead[0].key;
         m.measTempiKeyOffset = MeasOffset(m.key, 5);
     }

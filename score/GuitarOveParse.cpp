@@ -201,9 +201,9 @@ void GuitarOveParse::loadStream(const std::vector<std::uint8_t>& oveByte) {
                 a = 0;
             }
         } else if (tag == "BDAT") {
+            if (t >= static_cast<int>(trakHead.size()))
+                throw OveError("measure data of track " + std::to_string(t) + " without a TRAK record");
             if (a == 0) {
-                if (t >= static_cast<int>(trakHead.size()))
-                    throw OveError("measure data of track " + std::to_string(t) + " without a TRAK record");
                 noteClef = trakHead[static_cast<std::size_t>(t)].clef;
                 noteKey = trakHead[static_cast<std::size_t>(t)].key;
                 truckOneNoteIndex.push_back(noteIndex);
@@ -973,7 +973,8 @@ void GuitarOveParse::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m
             const long long start = static_cast<long long>(tick) + r.startOffset;
             e.startTime = CheckedInt(start, "note start tick");
             e.endTime = CheckedInt(start + length - 20, "note end tick");
-            e.vaule1 = pitch + pitchShift.at(static_cast<std::size_t>(t));
+            if (t >= static_cast<int>(pitchShift.size())) throw OveError("track " + std::to_string(t) + " has no TRAK record");
+            e.vaule1 = pitch + pitchShift[static_cast<std::size_t>(t)];
             e.vaule2 = r.velocity;
             e.track = t;
             e.voice = c.voice;

@@ -123,13 +123,14 @@ struct Score {
     std::vector<MeasureSpec> measures;
     std::vector<std::string> titles;  // settings texts, up to four
     int tracks = 2;
+    int trakChunks = -1;  // TRAK records written, -1 for one per track
     std::vector<std::vector<Bytes>> extraTracks;  // elements per measure of tracks 2 and up
 
     Bytes Build() const {
         Bytes f;
         Chunk(f, "OVSC", Bytes{4, 0, 0, 0});
         Counted(f, "TRKL", tracks);
-        for (int t = 0; t < tracks; ++t) {
+        for (int t = 0; t < (trakChunks < 0 ? tracks : trakChunks); ++t) {
             Bytes trak(130, 0);
             Set8(trak, 92, keyByte);
             Chunk(f, "TRAK", trak);

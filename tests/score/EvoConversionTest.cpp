@@ -221,6 +221,13 @@ TEST(EvoConversion, ContainersOfFurtherTracksAreSkipped) {
     EXPECT_EQ(Describe(p.midis), "/g0@-2 g0@-1--2[变奏：一] 60@0-46 /60@46 /0@47 /-1@58");
 }
 
+TEST(EvoConversion, MeasureDataOfATrackWithoutHeadIsALoadError) {
+    evo::Score s = OneMeasure({}, {evo::Container(Quarter(60))});
+    s.trakChunks = 1;
+    GuitarOveParse p;
+    EXPECT_THROW(p.OveFile(s.Build()), OveError);
+}
+
 TEST(EvoConversion, KeyboardTempoReplacesTheScoreTempo) {
     engine::World world;
     KeyBoard keyboard;

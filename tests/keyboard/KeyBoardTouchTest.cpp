@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/UI.h"
+#include "practice/Pubuliu.h"
+#include "tests/keyboard/KeyBoardTestSupport.h"
+
+namespace {
+
+using keyboard_test::KeyboardApp;
+using keyboard_test::Line;
+using Lines = std::vector<std::string>;
+
+// Each scenario is a list of scans: the objects under the fingers at each tick.
+struct Scenario {
+    const char* name;
+    std::vector<std::vector<const char*>> scans;
+    Lines expected;
+    bool playAlong = false;
+    bool fallingNotesPlaying = false;
+    bool settingsOpen = false;
+    bool chordPanelOpen = false;
+    bool recordingPanel = false;
+};
+
+TEST(KeyBoardTouch, Scenarios) {
+    const Scenario scenarios[] = {
+        {"tap", {{"keymidi60"}, {}}, {Line(144, 60, 100), Line(128, 60, 0)}},
+        {"hold counts once", {{"keymidi60"}, {"keymidi60"}, {"keymidi60"}, {}}, {Line(144, 60, 100), Line(128, 60, 0)}},
+        {"slide 60 to 62: press new, then release old",
+         {{"keymidi60"}, {"keymidi62"}, {}},
+         {Line(144, 60, 100), Line(144, 62, 100), Line(128, 60, 0), Line(128, 62, 0)}},
+        {"two fingers, release one",
+         {{"keymidi60", "keymidi64"}, {"keymidi64"}, {}},
+         {Line(144, 60, 100), Line(144, 64, 100), Line(128, 60, 0), Line(128, 64, 0)}},
+        {"two fingers land on one key: pressed twice, released once",
+         {{"keymidi60", "keymidi60"}, {}},
+         {Line(144, 60, 100), Line(144, 60, 100), Line(128, 60, 0)}},
+        {"black key over white keys", {{"keymidi61"}, {}}, {Line(144, 61, 100), Line(128, 61, 0)}},
+        {"settings panel blocks", {{"keymidi60"}, {}}, {}, false, false, true},
+        {"chord-label panel blocks", {{"keymidi60"}, {}}, {}, false, false, false, true},
+        {"recording panel blocks", {{"keymidi60"}, {}}, {}, false, false, false, false, true},
+        {"chord key and piano key", {{"chord0", "keymidi67"}, {"chord0"}, {}},
+         {Line(178, 120, 0), Line(144, 67, 100), Line(128, 67, 0), Line(130, 48, 0)}},
+        {"chord keys ignored while play-along runs", {{"chord0"}, {"chord0"}, {}}, {}, true},
+        {"chord key during falling-notes playback: no press, no release",
+         {{"chord0"}, {"chord0"}, {}}, {}, false, true},
+        {"no touches while play-along runs: piano still released",
+         {{"keymidi60", "chord0"}, {}}, {Line(144, 60, 100), Line(128, 60, 0)}, true},
+    };
+    for (const Scenario& s : scenarios) {
+        KeyboardApp t;
+        t.StartMode("duzouboard");
+        t.kb->yanyin0 = 0;
+        t.kb->yanyin1 = false;
+        std::vector<std::vector<engine::Touch>> scans;
+        for (const auto& scan : s.scans) {
+            std::vector<engine::Touch> touches;
+            int finger = 0;
+            for (const char* object : scan) touches.push_back(t.At(object, finger++));
+            scans.push_back(touches);
+        }
+        t.kb->playJianPu = s.playAlong;
+        KeyBoard::pubuliuClass->playing = s.fallingNotesPlaying;
+        if (s.settingsOpen) t.kb->setobj->SetActive(true);
+        if (s.chordPanelOpen) t.kb->chordsetobj->SetActive(true);
+        if (s.recordingPanel) t.kb->luzhiObj->SetActive(true);
+        if (s.fallingNotesPlaying) KeyBoard::pubuliuClass->playing = true;
+        for (auto& touches : scans) t.Touch(touches);
+        if (s.fallingNotesPlaying) {
+            // The finger stays off now: the chord key that was never pressed is not released later.
+            KeyBoard::pubuliuClass->playing = false;
+            t.Touch({});
+        }
+        EXPECT_EQ(t.Synth(), s.expected) << s.name;
+        EXPECT_FALSE(t.kb->chordDown) << s.name;
+        for (const auto& slot : t.kb->keymiditouch) EXPECT_EQ(slot, "0") << s.name;
+        for (auto* slot : t.kb->keychordtouch) EXPECT_EQ(slot, nullptr) << s.name;
+    }
+}
+
+TEST(KeyBoardTouch, KeysLightWhileHeld) {
+    KeyboardApp t;
+    t.StartMode("duzouboard");
+    engine::GameObject* key = engine::GameObject::Find("keymidi60");
+    auto* button = key->GetComponent<engine::Button>();
+    t.Touch({t.At("keymidi60")});
+    EXPECT_EQ(button->colors.normalColor, engine::Color::green());
+    EXPECT_EQ(button->colors.fadeDuration, 0);
+    t.Touch({});
+    EXPECT_EQ(button->colors.normalColor, button->colors.highlightedColor);
+}
+
+TEST(KeyBoardTouch, NoScanBeforeAModeIsPicked) {
+    KeyboardApp t;
+    t.app.ClearLog();
+    t.kb->iphonekeyboard->SetActive(true);
+    t.kb->beginPanel->SetActive(false);
+    t.Touch({t.At("keymidi60")});
+    EXPECT_TRUE(t.Synth().empty());
+}
+
+TEST(KeyBoardTouch, AccompanimentKeysByTouch) {
+    KeyboardApp t;
+    t.StartMode("bantanboard");
+    t.Touch({t.At("bantan6")});
+    t.Touch({t.At("bantan6")});
+    t.Touch({});
+    t.app.Advance(0.2f);
+    // Sustained accompaniment keys: one bass note, no note-off.
+    EXPECT_EQ(t.Synth(), (Lines{Line(146, 48, 90)}));
+}
+
+TEST(KeyBoardTouch, BadKeyNumbersAreLoggedAndIgnored) {
+    KeyboardApp t;
+    EXPECT_EQ(t.kb->String2Int("12"), 12);
+    EXPECT_EQ(t.kb->String2Int("x1"), -1);
+    ASSERT_FALSE(t.app.engineLog().empty());
+    EXPECT_EQ(t.app.engineLog().back(), "整数字符错误：x1");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "keyboard/ChordKeyNames.h"
 #include "practice/Midi.h"
 
 namespace engine {
@@ -115,8 +116,7 @@ public:
     // Chords (see ChordTable.h for the voicings and names).
     std::map<std::string, const std::array<int, 10>*> myChord;
     std::array<int, 10> midiNote{};
-    std::array<std::string, 15> chordName0{"C", "Dm", "Em", "F", "G", "Am", "E", "E7",
-                                            "G7", "D", "D7", "C7", "Fm", "A", "A7"};
+    std::array<std::string, 15> chordName0 = DefaultChordKeyNames();
     int lstDiao = C;
     std::string gengyin = "C";
     std::string houzhui;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,10 @@ bool Near(Color a, Color b, float tolerance = 2.5f / 255) {
 // Pixels darker than the button within [x0, x1) x [y0, y1) (picture pixels, y down).
 int DarkPixels(const Texture& t, int x0, int y0, int x1, int y1) {
     int n = 0;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, t.width);
+    y1 = std::min(y1, t.height);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const Color c = Pixel(t, x, y);

@@ -14,6 +14,10 @@
 #include "engine/World.h"
 #include "scenes/AppScene.h"
 
+#ifdef VELTO_HAVE_DESKTOP
+#include "host/desktop/DesktopApp.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,26 +50,54 @@ void AddAssetRoots() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            std::cout << "usage: velto [FILE]\n";
-            return 0;
-        }
-
+void PrepareData() {
     const fs::path data = DataFolder();
     std::error_code ec;
     fs::create_directories(data, ec);
     engine::Application::persistentDataPath = data.string();
     ScenePublicVar::Reset();
     AddAssetRoots();
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef VELTO_HAVE_DESKTOP
+    host::desktop::Options options;
+    std::string error;
+    if (!host::desktop::ParseOptions(args, options, &error)) {
+        std::cerr << "velto: " << error << "\n" << host::desktop::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << host::desktop::Usage();
+        return 0;
+    }
+    if (!options.config.empty()) Settings::LoadFile(options.config);
+    for (const auto& [key, value] : options.settings) Settings::Override(key, value);
+    PrepareData();
+
+    host::desktop::DesktopApp app(options);
+    if (!app.Open(&error)) {
+        std::cerr << "velto: " << error << "\n";
+        return 1;
+    }
+    engine::World world;
+    app.Attach(world);
+    scenes::BuildAppScene(world);
+    return app.Run();
+#else
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << "usage: velto [FILE]\n";
+            return 0;
+        }
+    PrepareData();
     engine::World world;
     scenes::BuildAppScene(world);
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
     std::cout << "velto: ran " << world.frameCount() << " frames headless (no window host in this build)\n";
     return 0;
+#endif
 }

@@ -1,5 +1,7 @@
 #include "scenes/AppScene.h"
 
+#include <algorithm>
+
 #include <array>
 #include <string>
 
@@ -198,8 +200,10 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     GameObject* bar = Panel("kongzhi", board, {0, 0, width, 170, Corner::TopLeft}, kBar, false);
     const char* names[] = {"biandiao", "jiepai", "gu", "taban", "yuzhi00", "yuzhi11", "tongbu"};
     const char* labels[] = {"C调", "4/4", "鼓", "延音", "", "", "同步"};
-    const float cw = 300;
-    for (int i = 0; i < 7; ++i) Control(names[i], bar, {20 + i * (cw + 16), 15, cw, 140}, labels[i], 56);
+    // The buttons share what the version label and the settings buttons leave free on the right.
+    const float cw = std::min(300.0f, (width - 20 - 620 - 7 * 16) / 7);
+    const int fontSize = static_cast<int>(cw / 6);
+    for (int i = 0; i < 7; ++i) Control(names[i], bar, {20 + i * (cw + 16), 15, cw, 140}, labels[i], fontSize);
     Label("banben", bar, {-380, 15, 200, 140, Corner::BottomRight}, "", 36, Color::white());
 
     GameObject* shezhi = Node("shezhi", board, {-20, -15, 340, 140, Corner::TopRight});

@@ -227,6 +227,42 @@ void GameObject::Destroy(GameObject* object) {
     object->world_->ScheduleDestroy(object);
 }
 
+Placement Placement::OfRoot(const GameObject& root) {
+    Placement p;
+    p.size = root.Size();
+    p.pivot = root.transform().pivot;
+    p.origin = root.LocalPosition();
+    p.scale = {root.transform().localScale.x, root.transform().localScale.y};
+    return p;
+}
+
+Placement Placement::OfChild(const GameObject& child) const {
+    const Transform& t = child.transform();
+    const Vec2 parentMin = Vec2{} - size * pivot;
+    const Vec2 amin = parentMin + size * t.anchorMin;
+    const Vec2 amax = parentMin + size * t.anchorMax;
+    Placement p;
+    p.size = (amax - amin) + t.sizeDelta;
+    p.pivot = t.pivot;
+    p.origin = origin + (amin + (amax - amin) * t.pivot + t.anchoredPosition) * scale;
+    p.scale = scale * Vec2{t.localScale.x, t.localScale.y};
+    return p;
+}
+
+Rect Placement::rect() const {
+    const Vec2 min = origin - size * pivot * scale;
+    Rect r{min.x, min.y, size.x * scale.x, size.y * scale.y};
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
 Vec2 GameObject::Size() const {
     if (!parent_) {
         if (auto* canvas = GetComponent<Canvas>()) return canvas->referenceResolution;
@@ -283,20 +319,11 @@ Rect GameObject::LocalRect() const {
 }
 
 Rect GameObject::WorldRect() const {
-    const Vec2 size = Size();
-    const Vec2 scale = WorldScale();
-    const Vec2 origin = WorldPosition();
-    const Vec2 min = origin - size * transform_.pivot * scale;
-    Rect r{min.x, min.y, size.x * scale.x, size.y * scale.y};
-    if (r.width < 0) {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = this; o; o = o->parent_) chain.push_back(o);
+    Placement place = Placement::OfRoot(*chain.back());
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) place = place.OfChild(**it);
+    return place.rect();
 }
 
 }  // namespace engine

@@ -74,6 +74,19 @@ private:
     std::map<std::string, std::function<void(const std::string&)>> messages_;
 };
 
+// Where an object lies in canvas space. Tree walks compute it top-down, one step per level,
+// instead of asking each object to climb its ancestors.
+struct Placement {
+    Vec2 size{};
+    Vec2 pivot{};
+    Vec2 origin{};  // the pivot's position
+    Vec2 scale{1, 1};
+
+    static Placement OfRoot(const GameObject& root);
+    Placement OfChild(const GameObject& child) const;
+    Rect rect() const;
+};
+
 class GameObject {
 public:
     explicit GameObject(std::string name = "GameObject");

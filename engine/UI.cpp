@@ -283,15 +283,16 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
 // ---- EventSystem ----
 
 namespace {
-void CollectTargets(GameObject& o, Vec2 point, Canvas& canvas, std::vector<RaycastResult>& out) {
+// point is in canvas units.
+void CollectTargets(GameObject& o, const Placement& place, Vec2 point, std::vector<RaycastResult>& out) {
     if (!o.activeSelf() || o.destroyed()) return;
     for (const auto& c : o.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled() || !g->raycastTarget) continue;
-        if (canvas.ScreenRect(o).Contains(point)) out.push_back({&o, g});
+        if (place.rect().Contains(point)) out.push_back({&o, g});
         break;
     }
-    for (const auto& child : o.children()) CollectTargets(*child, point, canvas, out);
+    for (const auto& child : o.children()) CollectTargets(*child, place.OfChild(*child), point, out);
 }
 }  // namespace
 
@@ -302,7 +303,8 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) const {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     std::vector<RaycastResult> drawOrder;
-    for (auto& [canvas, root] : canvases) CollectTargets(*root, screenPoint, *canvas, drawOrder);
+    for (auto& [canvas, root] : canvases)
+        CollectTargets(*root, Placement::OfRoot(*root), canvas->ScreenToCanvas(screenPoint), drawOrder);
     std::reverse(drawOrder.begin(), drawOrder.end());
     return drawOrder;
 }

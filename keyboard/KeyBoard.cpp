@@ -66,6 +66,7 @@ void KeyBoard::Awake() {
     RegisterMessage("Drum0", [this](const std::string&) { Drum0(); });
     RegisterMessage("SoundOK", [this](const std::string&) { SoundOK(); });
     RegisterMessage("RcvMsg", [this](const std::string& s) { RcvMsg(s); });
+    RegisterMessage("RicvData", [this](const std::string& s) { RicvData(s); });
     RegisterMessage("AutoMidiDivce", [this](const std::string&) { AutoMidiDivce(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,4 +245,64 @@ private:
     int BantanIndex(const std::string& btn_name) const;
     void SoundBantanEntry(int chennel, int i, int lidu);
     void FlushBantanTemp();
+
+public:
+    // Score play-along and recording.
+    int tickGo = 0;
+    int midisI = 0;
+    int qishi = 0;
+    int jiesu = 0;
+    int lastMidiTime = 0;
+    int midiCount = 0;
+    int errMidi = 0;
+    bool errAdded = false;
+    bool tandui = true;
+    std::string lasthexian = "null";
+    engine::GameObject* xiaojieObj = nullptr;
+    std::array<engine::GameObject*, 6> guitarKeyObj{};
+    engine::GameObject* baocunluzhiObj = nullptr;
+    std::string luZhimidisStr;
+
+    void SetJianpu(Jianpu* jp);
+    void StartPlayJianpu(int a, int b);
+    void StartPlayJianpu();
+    void SetOnlyBanzou(bool only);
+    void SetConfig();
+    void GetMove(float tt);
+    void SetKeyBtnColors(bool newcolor);
+    void SetBanTanBtnColors(engine::GameObject* key, bool newcolor);
+    void SetBanTanBtnWhite();
+    // The wait-mode score: the share of note-ons without a halt, in percent, in single precision.
+    static int PracticeScore(int count, int errors);
+
+    // Starts a recording 0.3 s later; refused while play-along runs.
+    void StartRecord();
+    void CreateRecord();
+    void BaoCunBtn();
+    void OpenMyMusic(const std::string& musicname);
+    void RicvData(const std::string& base64Data);
+    void OnApplicationPause(bool paused) override;
+    void CreateRecord2(const std::string& patch);
+    static std::vector<unsigned char> GetTimeByte(int ticks);
+    // The recording text of entries (times as recorded) with the keyboard values given.
+    static std::string RecordText(int diao, int speed, int paizi, int yanyin0, int voice,
+                                  const std::array<std::string, 12>& labels, const std::vector<Midi>& entries);
+    // Empty when the name may be saved, else the message that says why not.
+    static std::string SaveNameProblem(const std::string& name);
+
+    // Hand-offs to the accompaniment player, accompaniment control and the settings panel.
+    void BianZouCharuGuDian(int n);
+    void BianZouSetBianZou(int n);
+    void BianZouSetGu(bool on);
+    void BianZouJingYin0();
+    void ReLoadJieZou();
+    void ReLoadJieZou2();
+    void SetSound(int yinse);
+
+private:
+    // The reader of the recording opened last; the keyboard keeps it.
+    std::shared_ptr<Jianpu> ownedJianpu_;
+    engine::GameObject* GuitarKey(int i);
+    void PerformEntry(const Midi& m, bool& matched, bool& counted);
+    void OpenHandedOverFile(const std::string& path, bool fromResume);
 };

@@ -1,8 +1,5 @@
 #include "keyboard/KeyBoard.h"
 
-#include "core/Loom.h"
-#include "practice/Pubuliu.h"
-
 // Hand-offs to the accompaniment player (its construction, chord presses and releases, the
 // running flag and its tick step): the accompaniment player's work fills these in.
 void KeyBoard::CreateBianZou() {}
@@ -14,16 +11,15 @@ void KeyBoard::BianZouPlayMidi() {}
 // Synthesizer ready: loading the built-in styles and drum fills belongs to accompaniment control.
 void KeyBoard::SoundOK() {}
 
-// The play-along step belongs to score play-along.
-void KeyBoard::PlayMidi() {}
+// Fill-ins, style variations, the drum part and silencing: the accompaniment player fills these.
+void KeyBoard::BianZouCharuGuDian(int /*n*/) {}
+void KeyBoard::BianZouSetBianZou(int /*n*/) {}
+void KeyBoard::BianZouSetGu(bool /*on*/) {}
+void KeyBoard::BianZouJingYin0() {}
 
-// The general stop. Play-along, falling notes and the recording end here; silencing the
-// accompaniment, the wait-mode score, sustain and storing the recording belong to play-along and
-// recording.
-void KeyBoard::StopPlay() {
-    playJianPu = false;
-    chordDown = false;
-    if (pubuliuClass) pubuliuClass->playing = false;
-    isLZ = false;
-    Loom::clearAction = true;
-}
+// Reloading the styles for a new beat (same meter, new meter): accompaniment control fills these.
+void KeyBoard::ReLoadJieZou() {}
+void KeyBoard::ReLoadJieZou2() {}
+
+// The keyboard voice: the settings panel fills this.
+void KeyBoard::SetSound(int /*yinse*/) {}

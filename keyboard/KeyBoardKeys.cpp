@@ -193,10 +193,10 @@ void KeyBoard::PianoKeyUp(const std::string& btn_name) {
         }
     }
     if (isLZ) {
-        const std::size_t first = lzMidis.size() > 12 ? lzMidis.size() - 12 : 0;
-        for (std::size_t i = lzMidis.size(); i > first; --i) {
+        // The newest open press of this key, however far back it lies.
+        for (std::size_t i = lzMidis.size(); i > 0; --i) {
             Midi& m = lzMidis[i - 1];
-            if (m.noteON && m.midi == k) {
+            if (m.noteON && m.midi == k && m.endTime == 0) {
                 m.endTime = std::max(lzTick - 2, m.starTime + 20);
                 break;
             }

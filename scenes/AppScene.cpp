@@ -11,6 +11,7 @@
 #include "keyboard/KeyBoard.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
+#include "scenes/PlayAlongScene.h"
 
 namespace scenes {
 
@@ -343,6 +344,7 @@ void BuildAppScene(engine::World& world) {
 
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
+    BuildPlayAlongScene(canvas, kb);
 }
 
 }  // namespace scenes

@@ -123,7 +123,8 @@ TEST(KeyBoardTick, Order) {
         {"before a mode: no scan, no falling notes", false, true, false, false, 0, false, 0, 0, false},
         {"running", false, false, true, false, 0, true, 1, 0, false},
         {"recording clock", false, false, true, true, 59999, true, 1, 60000, false},
-        {"cap reached", false, false, true, true, 60000, true, 1, 60001, true},
+        // The stop resets the falling-notes clock and ends the recording, which leaves its clock at 0.
+        {"cap reached", false, false, true, true, 60000, true, 0, 0, true},
     };
     for (const Case& c : cases) {
         KeyboardApp t;

@@ -27,3 +27,21 @@ void KeyBoard::StopPlay() {
     isLZ = false;
     Loom::clearAction = true;
 }
+
+// Accompaniment control fills these: the meter button, the style buttons by name, and loading a
+// chosen style or drum file. Until then a variation button only selects the variation's number.
+void KeyBoard::Setjiepai() {}
+void KeyBoard::Setjiezou(const std::string& currentObjname) {
+    static const char* kVariations[] = {"bianzou1", "bianzou2", "bianzou3", "bianzou4"};
+    for (int i = 0; i < 4; ++i)
+        if (currentObjname == kVariations[i]) jiezouIndex = i + 1;
+}
+void KeyBoard::Setjiezouleixin(const std::string& /*styleName*/) {}
+void KeyBoard::SetDrumleixin(const std::string& /*drumName*/, int /*drumNber*/) {}
+
+// The accompaniment player fills these: its synchronised start and its silence.
+bool KeyBoard::BianZouSetTongbu() { return false; }
+void KeyBoard::BianZouJingYin() {}
+
+// The recordings list fills this.
+void KeyBoard::OpenMyMusicList() {}

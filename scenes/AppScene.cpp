@@ -9,6 +9,7 @@
 #include "keyboard/KeyBoard.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
+#include "scenes/SettingsScene.h"
 
 namespace scenes {
 
@@ -339,6 +340,7 @@ void BuildAppScene(engine::World& world) {
 
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
+    BuildSettingsScene(canvas, kb);
 }
 
 }  // namespace scenes

@@ -233,7 +233,9 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
         setsudubyme = false;
         Show(UI, true);
         if (testScrollDemo) testScrollDemo->Jiazai(true);
-        ShowUpdata();
+        // The stop above clears Loom at its next step, which would drop the update's delayed
+        // opening: offer the update once that has happened.
+        Loom2::QueueOnMainThread([this] { ShowUpdata(); });
     } else if (name == "record") {
         lzTick = 0;
         lzMidis.clear();

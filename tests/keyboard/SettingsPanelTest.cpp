@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "keyboard/ChooseYinse.h"
+#include "library/TestScrollDemo.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
 
 namespace {
@@ -340,6 +341,28 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
              {"http://a.example/x", true}, {"HTTPS://a.example", true}, {"javascript:alert(1)", false},
              {"http://", false}, {"https:///path", false}, {"http://a b", false}, {"ftp://a.example", false}, {"", false}})
         EXPECT_EQ(KeyBoard::IsWebAddress(url), ok) << url;
+}
+
+TEST(SettingsPanel, LibraryFirstLoadWithoutNetwork) {
+    SettingsApp t;
+    TestScrollDemo* library = t.kb->testScrollDemo;
+    ASSERT_NE(library, nullptr);
+    engine::Application::reachabilityHook = [] { return engine::NetworkReachability::NotReachable; };
+    t.kb->UI->SetActive(true);
+    library->scyg = "favorites";
+    library->Jiazai(false);
+    EXPECT_FALSE(t.kb->UI->activeSelf());
+    EXPECT_EQ(library->scyg, "not");
+    EXPECT_TRUE(t.app.log("dialogMessage").empty());
+    library->Jiazai(true);
+    EXPECT_EQ(t.app.log("dialogMessage").size(), 1u);
+    // Once loaded it does nothing.
+    library->loadOK = true;
+    t.kb->UI->SetActive(true);
+    library->Jiazai(true);
+    EXPECT_TRUE(t.kb->UI->activeSelf());
+    EXPECT_EQ(t.app.log("dialogMessage").size(), 1u);
+    engine::Application::reachabilityHook = nullptr;
 }
 
 TEST(SettingsPanel, BackToTheKeyboardLayout) {

@@ -305,4 +305,33 @@ private:
     engine::GameObject* GuitarKey(int i);
     void PerformEntry(const Midi& m, bool& matched, bool& counted);
     void OpenHandedOverFile(const std::string& path, bool fromResume);
+
+public:
+    // Settings panel, keyboard voice, choosers and device panel.
+    void Setcenter();
+    // The settings action of one control name (Setcenter with the selected control's name).
+    void SetcenterNamed(const std::string& name);
+    void OpenSetcenter();
+    void SetYUZHIBtnName(int ii, int jj, const std::string& yinsename);
+    // Manual version check: the request runs on a worker thread; the answer comes back through Loom.
+    void CheckVersion();
+    void VersionAnswer(const std::string& reply);
+    // An address the app may open in the browser: http or https with a host, no blanks or controls.
+    static bool IsWebAddress(const std::string& url);
+    long versionConnectTimeoutMs = 5000;
+    long versionTotalTimeoutMs = 10000;
+    bool versionCheckRunning = false;
+    // Accompaniment control fills these (KeyBoardHandOff.cpp).
+    void Setjiepai();
+    void Setjiezou(const std::string& currentObjname);
+    void Setjiezouleixin(const std::string& styleName);
+    void SetDrumleixin(const std::string& drumName, int drumNber);
+    // The accompaniment player fills these: synchronised start toggled (true when now on), silence.
+    bool BianZouSetTongbu();
+    void BianZouJingYin();
+    // The recordings list fills this: the list panel's rows from the recordings folder.
+    void OpenMyMusicList();
+
+private:
+    std::shared_ptr<int> versionToken_ = std::make_shared<int>(0);
 };

@@ -1,4 +1,5 @@
 #include "keyboard/KeyBoard.h"
+#include "keyboard/MyMusic.h"
 
 // Hand-offs to the accompaniment player (its construction, chord presses and releases, the
 // running flag and its tick step): the accompaniment player's work fills these in.
@@ -21,5 +22,21 @@ void KeyBoard::BianZouJingYin0() {}
 void KeyBoard::ReLoadJieZou() {}
 void KeyBoard::ReLoadJieZou2() {}
 
-// The keyboard voice: the settings panel fills this.
-void KeyBoard::SetSound(int /*yinse*/) {}
+// Accompaniment control fills these: the meter button, the style buttons by name, and loading a
+// chosen style or drum file. Until then a variation button only selects the variation's number.
+void KeyBoard::Setjiepai() {}
+void KeyBoard::Setjiezou(const std::string& currentObjname) {
+    static const char* kVariations[] = {"bianzou1", "bianzou2", "bianzou3", "bianzou4"};
+    for (int i = 0; i < 4; ++i)
+        if (currentObjname == kVariations[i]) jiezouIndex = i + 1;
+}
+void KeyBoard::Setjiezouleixin(const std::string& /*styleName*/) {}
+void KeyBoard::SetDrumleixin(const std::string& /*drumName*/, int /*drumNber*/) {}
+
+// The accompaniment player fills these: its synchronised start and its silence.
+bool KeyBoard::BianZouSetTongbu() { return false; }
+void KeyBoard::BianZouJingYin() {}
+
+void KeyBoard::OpenMyMusicList() {
+    if (MyMusic::myMusicFile) MyMusic::myMusicFile->OpenMyMusic();
+}

@@ -240,8 +240,12 @@ void KeyBoard::HideButton() {
 
 void KeyBoard::ShowUpdata() {
     if (!ScenePublicVar::updata) return;
-    InterfaceSound::DialogMessage("需要更新，3秒后转到更新地址！");
     const std::string url = ScenePublicVar::updataurl;
+    if (!IsWebAddress(url)) {
+        engine::Debug::LogWarning("update address refused: " + url);
+        return;
+    }
+    InterfaceSound::DialogMessage("需要更新，3秒后转到更新地址！");
     engine::Debug::Log(url);
     Loom::QueueOnMainThread([url] { InterfaceSound::OpenUrl(url); }, 3.0f);
 }

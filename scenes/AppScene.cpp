@@ -12,6 +12,7 @@
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
 #include "scenes/PlayAlongScene.h"
+#include "scenes/SettingsScene.h"
 
 namespace scenes {
 
@@ -345,6 +346,7 @@ void BuildAppScene(engine::World& world) {
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
     BuildPlayAlongScene(canvas, kb);
+    BuildSettingsScene(canvas, kb);
 }
 
 }  // namespace scenes

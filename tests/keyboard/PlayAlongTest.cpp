@@ -57,7 +57,10 @@ TEST(PlayAlong, TunesPlayStraightWithTheirSettingsAndKeyLights) {
         EXPECT_EQ(t.kb->diao, c.diao);
         EXPECT_EQ(t.kb->yanyin0, c.sustain == 127 ? 1 : 0);
         EXPECT_EQ(KeyBoard::LabelOf(t.kb->jiepaibtn), c.meterLabel);
-        EXPECT_EQ(t.app.log("SendMidi 176 64"), std::vector<std::string>{Line(176, 64, c.sustain)});
+        // The voice may set the pedal first; the score's own sustain setting has the last word.
+        const auto pedal = t.app.log("SendMidi 176 64");
+        ASSERT_FALSE(pedal.empty());
+        EXPECT_EQ(pedal.back(), Line(176, 64, c.sustain));
         t.app.Advance(1.4f);
         t.app.Ticks(5);
         EXPECT_FALSE(t.kb->playJianPu);

@@ -1,0 +1,16 @@
+#pragma once
+
+class KeyBoard;
+
+namespace engine {
+class GameObject;
+}
+
+namespace scenes {
+
+// The settings panel's controls and the bindings of the controls that share its handler, the
+// style, drum and voice choosers in every keyboard layout, the MIDI device panel "Ble" and the
+// library screen's controller "DemoScript".
+void BuildSettingsScene(engine::GameObject* canvas, KeyBoard* kb);
+
+}  // namespace scenes

@@ -228,6 +228,9 @@ public:
     void PlayMidi();
     void StopPlay();
 
+    // Falling notes: the play-along seek the swipe over the bars calls.
+    void GetMove(float tt);
+
 private:
     // Key number finally sent for each piano key, chord bass and accompaniment entry, so that a
     // note-off reaches the pitch that was sounded even after octave, key or transposition changed.

@@ -27,3 +27,6 @@ void KeyBoard::StopPlay() {
     isLZ = false;
     Loom::clearAction = true;
 }
+
+// Play-along seek to tick tt: score play-along fills this.
+void KeyBoard::GetMove(float /*tt*/) {}

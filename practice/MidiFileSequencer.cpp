@@ -35,12 +35,6 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
     std::vector<MidiEvent>& events = file.tracks.front().MidiEvents;
     std::uint64_t elapsed = 0;  // microseconds x division x den
     for (MidiEvent& e : events) {
-        if (e.midiMetaEvent == MidiHelper::MidiMetaEvent::Tempo && userBpm == 0) {
-            std::uint32_t mpqn = 0;
-            if (const auto* v = std::get_if<std::uint32_t>(&e.Parameters[0])) mpqn = *v;
-            if (mpqn == 0) throw MidiLoadError("Tempo of 0 microseconds per quarter note");
-            num = mpqn;
-        }
         std::uint64_t step = 0;
         if (__builtin_mul_overflow(static_cast<std::uint64_t>(e.deltaTime), num, &step) ||
             __builtin_add_overflow(elapsed, step, &elapsed))
@@ -48,6 +42,13 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
         const std::uint64_t ticks = elapsed / ticksDivisor;
         if (ticks > std::numeric_limits<std::uint32_t>::max()) throw MidiLoadError("File too long");
         e.deltaTime = static_cast<std::uint32_t>(ticks);
+        // The time up to a tempo change passes at the tempo before it.
+        if (e.midiMetaEvent == MidiHelper::MidiMetaEvent::Tempo && userBpm == 0) {
+            std::uint32_t mpqn = 0;
+            if (const auto* v = std::get_if<std::uint32_t>(&e.Parameters[0])) mpqn = *v;
+            if (mpqn == 0) throw MidiLoadError("Tempo of 0 microseconds per quarter note");
+            num = mpqn;
+        }
     }
     return std::move(events);
 }

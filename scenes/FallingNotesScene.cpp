@@ -42,6 +42,11 @@ void BuildFallingNotes(GameObject* board, GameObject* owner) {
         view->keyboard = view->keyparent;
         view->playmidiObj = board->FindDescendant("pubuliumenu");
         if (GameObject* menu = view->playmidiObj) {
+            // Over the bars in the middle of the board, above every other control.
+            auto& t = menu->transform();
+            t.anchorMin = t.anchorMax = t.pivot = {0.5f, 0.5f};
+            t.anchoredPosition = {0, 150};
+            menu->SetAsLastSibling();
             Button("bofang", menu, 20, 420, 120, "播放", view);
             Button("gentan", menu, 460, 420, 120, "跟弹", view);
             menu->SetActive(false);

@@ -1,67 +1,49 @@
 #include "practice/BanTanPubuliu.h"
 
-#include <algorithm>
 #include <string>
 
-#include "engine/UI.h"
+#include "practice/Pubuliu.h"
 
 namespace {
 constexpr engine::Color kBarColor{174 / 255.0f, 212 / 255.0f, 1.0f, 1.0f};
 }
 
-void BanTanPubuliu::Start() { FindPanels(); }
-
-void BanTanPubuliu::FindPanels() {
-    if (auto* panel = engine::GameObject::Find("bantanpubuliu")) {
-        lanePanel = panel;
-        keyboardLine = panel->LocalPosition().y;
-    }
+void BanTanPubuliu::Start() {
+    if (bantanpubuliu) bantanpubuliu->SetActive(false);
 }
 
-void BanTanPubuliu::CreatePubuliu(const std::vector<Midi>& mids, engine::GameObject* board) {
-    DestroyPubuliu(board, false);
-    if (!lanePanel) FindPanels();
-    if (!lanePanel) return;
+float BanTanPubuliu::KeyboardY() const {
+    if (keyboard) return keyboard->WorldPosition().y;
+    return bantanpubuliupanel ? bantanpubuliupanel->WorldPosition().y : 0;
+}
+
+float BanTanPubuliu::KeyRowX() const {
+    if (bantanpubuliuobj) return bantanpubuliuobj->WorldPosition().x;
+    return bantanpubuliupanel ? bantanpubuliupanel->WorldPosition().x : 0;
+}
+
+void BanTanPubuliu::CreatePubuliu(const std::vector<Midi>& mids, engine::GameObject* /*board*/) {
+    DestroyPubuliu(nullptr, false);
+    if (!bantanpubuliupanel || !bantanpubuliuobj) return;
     for (const Midi& m : mids) {
         if (m.midi <= 0 || !m.noteON || !m.guitar || m.lianyinxianRight) continue;
-        engine::GameObject* lane = engine::GameObject::Find("pubu" + std::to_string(m.midi));
-        if (!lane) continue;
-        engine::GameObject* bar = engine::GameObject::Create("bar" + std::to_string(m.midi), lanePanel);
-        auto& t = bar->transform();
-        t.anchorMin = t.anchorMax = {0.5f, 0};
-        t.pivot = {0.5f, 0};
-        const float height = moveOffset * static_cast<float>(m.endTime - m.starTime) - 10;
-        t.sizeDelta = {lane->Size().x, std::max(height, 1.0f)};
-        bar->SetWorldPosition({lane->WorldPosition().x, 0});
-        t.anchoredPosition.y = moveOffset * static_cast<float>(m.starTime);
-        auto* image = bar->AddComponent<engine::Image>();
-        image->color = kBarColor;
-        image->raycastTarget = false;
-        bars_.push_back(bar);
+        const engine::GameObject* key = bantanpubuliuobj->FindChild("pubu" + std::to_string(m.midi));
+        if (!key) continue;
+        Pubuliu::MakeBar(*key, *bantanpubuliupanel, moveOffset, m.starTime, m.endTime - m.starTime, kBarColor);
     }
 }
 
 void BanTanPubuliu::DestroyPubuliu(engine::GameObject* /*board*/, bool hide) {
-    if (lanePanel) {
-        engine::Vec2 p = lanePanel->LocalPosition();
-        p.y = keyboardLine;
-        lanePanel->SetLocalPosition(p);
-        if (hide) lanePanel->SetActive(false);
-    }
-    for (engine::GameObject* bar : bars_) engine::GameObject::Destroy(bar);
-    bars_.clear();
+    if (bantanpubuliupanel) bantanpubuliupanel->SetWorldPosition({KeyRowX(), KeyboardY()});
+    Pubuliu::ClearBars(bantanpubuliupanel);
+    if (hide && bantanpubuliu) bantanpubuliu->SetActive(false);
 }
 
 void BanTanPubuliu::MovePubuliu() {
-    if (!lanePanel) return;
-    engine::Vec2 p = lanePanel->LocalPosition();
-    p.y -= moveOffset;
-    lanePanel->SetLocalPosition(p);
+    if (bantanpubuliupanel)
+        bantanpubuliupanel->SetWorldPosition({KeyRowX(), bantanpubuliupanel->WorldPosition().y - moveOffset});
 }
 
 void BanTanPubuliu::MovePubuliu2(int tt) {
-    if (!lanePanel) return;
-    engine::Vec2 p = lanePanel->LocalPosition();
-    p.y = keyboardLine - moveOffset * static_cast<float>(tt);
-    lanePanel->SetLocalPosition(p);
+    if (bantanpubuliupanel) bantanpubuliupanel->SetWorldPosition({KeyRowX(), KeyboardY() - moveOffset * static_cast<float>(tt)});
 }

@@ -5,12 +5,15 @@
 #include "engine/GameObject.h"
 #include "practice/Midi.h"
 
-// The accompaniment-key lane of the falling-notes view: bars falling onto the accompaniment keys.
+// The accompaniment-key lane: bars falling onto the accompaniment keys for the accompaniment-key
+// notes of a play-along list.
 class BanTanPubuliu : public engine::Component {
 public:
     float moveOffset = 2;
-    float keyboardLine = 0;
-    engine::GameObject* lanePanel = nullptr;  // "bantanpubuliu", parent of the bars and templates
+    engine::GameObject* bantanpubuliu = nullptr;       // the lane's root
+    engine::GameObject* bantanpubuliupanel = nullptr;  // the lane's bar panel
+    engine::GameObject* bantanpubuliuobj = nullptr;    // the lane's key row: "pubu1".."pubu9"
+    engine::GameObject* keyboard = nullptr;            // the panel rests at its y at tick 0
 
     void Start() override;
 
@@ -18,8 +21,8 @@ public:
     void DestroyPubuliu(engine::GameObject* board, bool hide);
     void MovePubuliu();
     void MovePubuliu2(int tt);
-    void FindPanels();
 
 private:
-    std::vector<engine::GameObject*> bars_;
+    float KeyboardY() const;
+    float KeyRowX() const;
 };

@@ -1,35 +1,43 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "keyboard/MidiEvent.h"
 #include "practice/Midi.h"
 
-// The falling-notes view: bars falling onto the piano keys, on the keyboard's scene object.
+// The falling-notes view: one bar per note falls onto its piano key and reaches it when the note
+// is due. Bars come from a MIDI file, which the view also plays tick by tick (straight through or
+// waiting for the player at each note of track 1), or from a play-along list.
 class Pubuliu : public engine::Component {
 public:
-    // One key pressed while the view waits for the player.
-    struct InputNote {
-        int time = 0;
-        int status = 0x90;
-        int key = 0;
-        int velocity = 0;
-    };
-
+    float moveOffset = 2;                        // panel movement per tick, in canvas units
+    engine::GameObject* pbl = nullptr;           // bar panel; every bar is its child
+    engine::GameObject* keyparent = nullptr;     // key row: "keymidi21".."keymidi108"
+    engine::GameObject* keyboard = nullptr;      // the panel rests at its y at tick 0
+    engine::GameObject* playmidiObj = nullptr;   // play menu with "bofang" and "gentan"
+    bool touched = false;
+    engine::Vec2 touchfirst{};
+    std::vector<MidiEvent> jiucuomidi;           // track-1 note-ons waiting for the player
+    std::vector<MidiEvent> midiIN;               // recent presses; deltaTime = tick of the press
+    std::uint32_t tick = 0;                      // steps taken since the start (also while waiting)
+    std::optional<std::vector<MidiEvent>> midiEvents;  // times in ticks; none when nothing is loaded
+    float tickNber = 1;
+    float bujin = 1;
+    std::int32_t midiIndex = 0;
     bool playing = false;
-    bool waitForPlayer = false;  // wait mode: playback holds until the player hits the note
-    int tick = 0;                // playback clock in 10 ms ticks
-    int index = 0;               // next event to play
-    float moveOffset = 2;        // canvas units per tick
-    float keyboardLine = 0;      // bar panel's y at tick 0
-    std::vector<InputNote> inputs;
-    engine::GameObject* barPanel = nullptr;  // "pubuliupanel", parent of the bars
-    engine::GameObject* playMenu = nullptr;  // "pubuliumenu"
+    bool jiucuo = false;                         // wait mode ("gentan")
 
     void Start() override;
+    void Update() override;
+    void OnGUI() override;
 
-    // The tick's step: plays and advances the clock while playing.
+    // Keyboard controller side.
     void BeginPlay();
     void AddMidiIN(int midin);
     void CreatePubuliu(const std::vector<Midi>& mids, engine::GameObject* board);
@@ -37,12 +45,38 @@ public:
     void MovePubuliu();
     void MovePubuliu2(int tt);
     void FangdaSuoxiao(float beisu);
-    // Finds the bar panel and menu of the layout shown.
-    void FindPanels();
+
+    // A downloaded ".mid" file: bars, and the play menu 0.6 s later.
+    void LoadMID(std::span<const std::uint8_t> data);
+    // Bars from the loaded events.
+    void CreatePubuliu();
+    // The play menu's buttons; the selected object's name says which one.
+    void SetPlayMidi();
+    // One playback step.
+    void PlayMidi();
+    // Swipe seek, in the GUI pass.
+    void PosIndex();
+
+    engine::GameObject* FindKey(int midi) const;
+    void StopPlay();
+    bool IsPointerOverUIObject() const;
+
+    // A bar for a note that starts at tick t and lasts `length` ticks: a plain image shaped like
+    // `key`, raised above it by moveOffset x t, under `panel`. It has no button, no children, no
+    // raycast target and a name no key scan matches.
+    static engine::GameObject* MakeBar(const engine::GameObject& key, engine::GameObject& panel, float moveOffset,
+                                       int t, int length, engine::Color color);
+    // Removes every bar under a panel.
+    static void ClearBars(engine::GameObject* panel);
+    static constexpr float kMinBarLength = 8;  // local units; for entries without a proper end
 
 private:
-    // Playback of the loaded events, which the practice views' MIDI loader fills.
-    void PlayStep() {}
-    float StripX() const;
-    std::vector<engine::GameObject*> bars_;
+    float KeyboardY() const;
+    float KeyRowX() const;
+    void PlacePanel(float y);
+    void ClearView();
+    void EndOfFile();
+    static void Send(int status, int data1, int data2);
+    // Bumped by every clear, so that delayed starts and menus of an older load do nothing.
+    std::uint64_t session_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "keyboard/KeyBoard.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
+#include "scenes/FallingNotesScene.h"
 #include "scenes/PlayAlongScene.h"
 #include "scenes/SettingsScene.h"
 
@@ -327,6 +328,7 @@ void BuildAppScene(engine::World& world) {
     canvas->AddComponent<engine::Canvas>()->referenceResolution = size;
 
     kb->keyboardPubuliu = FallingNotesKeyboard(canvas, kb);
+    BuildFallingNotes(kb->keyboardPubuliu, camera);
     kb->iphonekeyboard = PhoneKeyboard(canvas, kb);
     kb->ipadkeyboard = TabletKeyboard(canvas, kb);
     // Only the keyboard of the device is shown until a layout is applied.

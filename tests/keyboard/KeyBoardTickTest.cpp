@@ -123,8 +123,9 @@ TEST(KeyBoardTick, Order) {
         {"before a mode: no scan, no falling notes", false, true, false, false, 0, false, 0, 0, false},
         {"running", false, false, true, false, 0, true, 1, 0, false},
         {"recording clock", false, false, true, true, 59999, true, 1, 60000, false},
-        // The stop resets the falling-notes clock and ends the recording, which leaves its clock at 0.
-        {"cap reached", false, false, true, true, 60000, true, 0, 0, true},
+        // The falling-notes step ran (its step count is kept); the stop then ends the recording,
+        // which leaves its clock at 0, and stops the falling notes.
+        {"cap reached", false, false, true, true, 60000, true, 1, 0, true},
     };
     for (const Case& c : cases) {
         KeyboardApp t;
@@ -143,6 +144,9 @@ TEST(KeyBoardTick, Order) {
         EXPECT_EQ(KeyBoard::pubuliuClass->tick, c.fallingTick) << c.name;
         EXPECT_EQ(t.kb->lzTick, c.lzAfter) << c.name;
         EXPECT_EQ(!t.kb->isLZ && c.isLZ, c.stopped) << c.name;
+        if (c.stopped) {
+            EXPECT_FALSE(KeyBoard::pubuliuClass->playing) << c.name;
+        }
     }
 }
 

@@ -40,29 +40,27 @@ int BianZou1234::MeterFromPath(const std::string& path) {
 }
 
 void BianZou1234::IntiBianZou1234(int i) {
-    SoundOffStyleChannels();
+    SoundOff();
     if (!ValidSlot(i)) return;
     if (midiSequencers[i]) midiSequencers[i]->DisPose();
     midiSequencers[i] = std::make_unique<MidiSequencer>();
 }
 
-void BianZou1234::PasureChord(const std::string& file, int onePaiTick, int bianzouI) {
+bool BianZou1234::PasureChord(const std::string& file, int onePaiTick, int bianzouI) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         InterfaceSound::DialogMessage("文件不存在，请重新下载！", "确定");
-        return;
+        return false;
     }
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const int pai = MeterFromPath(file);
-    if (bytes.size() < 4 || pai == 0 || !ValidSlot(bianzouI)) {
+    std::int32_t n = -1;
+    if (bytes.size() >= 4) n = toUnsignedInt(bytes, 0, 4);
+    if (n < 0 || static_cast<std::uint64_t>(n) + 4 > bytes.size() || !SaneMeter(pai) || !SaneBeat(onePaiTick) ||
+        !ValidSlot(bianzouI)) {
         InterfaceSound::DialogMessage("加载出错！", "确定");
-        return;
-    }
-    const std::int32_t n = toUnsignedInt(bytes, 0, 4);
-    if (n < 0 || static_cast<std::uint64_t>(n) + 4 > bytes.size()) {
-        InterfaceSound::DialogMessage("加载出错！", "确定");
-        return;
+        return false;
     }
     auto style = std::make_unique<StyleBytes>();
     style->onePaiTick = onePaiTick;
@@ -70,42 +68,66 @@ void BianZou1234::PasureChord(const std::string& file, int onePaiTick, int bianz
     style->bianhuaABCD = file.find("+y") != std::string::npos;
     style->paiziTickCount = pai * onePaiTick;
     style->bytes.assign(bytes.begin() + 4 + n, bytes.end());
-    styleBytes[bianzouI] = std::move(style);
-    if (!midiSequencers[bianzouI]) midiSequencers[bianzouI] = std::make_unique<MidiSequencer>();
-    midiSequencers[bianzouI]->LoadMidi(styleBytes[bianzouI]->bytes, onePaiTick, pai);
+    if (!Install(bianzouI, std::move(style))) {
+        InterfaceSound::DialogMessage("加载出错！", "确定");
+        return false;
+    }
     SetYueqi();
+    return true;
 }
 
-void BianZou1234::PasureChord2(std::span<const std::uint8_t> bytes, const std::string& file, int onePaiTick, int paizi,
-                               int bianzouI) {
-    if (!ValidSlot(bianzouI)) return;
+bool BianZou1234::PasureChord2(std::span<const std::uint8_t> bytes, const std::string& file, int onePaiTick,
+                               int paizi, int bianzouI) {
+    if (!ValidSlot(bianzouI)) return false;
+    if (!SaneMeter(paizi) || !SaneBeat(onePaiTick)) {
+        engine::Debug::Log("Style " + file + " refused: meter " + std::to_string(paizi) + ", beat " +
+                           std::to_string(onePaiTick) + " ticks");
+        return false;
+    }
     auto style = std::make_unique<StyleBytes>();
     style->bytes.assign(bytes.begin(), bytes.end());
     style->pai = QuarterNotes(paizi);
     style->onePaiTick = onePaiTick;
-    SoundOffStyleChannels();
+    SoundOff();
     style->bianhuaABCD = file.find("+y") != std::string::npos;
     style->paiziTickCount = style->pai * onePaiTick;
-    styleBytes[bianzouI] = std::move(style);
-    if (!midiSequencers[bianzouI]) midiSequencers[bianzouI] = std::make_unique<MidiSequencer>();
-    midiSequencers[bianzouI]->LoadMidi(styleBytes[bianzouI]->bytes, onePaiTick, styleBytes[bianzouI]->pai);
+    return Install(bianzouI, std::move(style));
 }
 
-void BianZou1234::Reload(int bianzouI, int onePaiTick) {
-    SoundOffStyleChannels();
-    if (!ValidSlot(bianzouI) || !styleBytes[bianzouI]) return;
-    StyleBytes& style = *styleBytes[bianzouI];
-    style.onePaiTick = onePaiTick;
-    style.paiziTickCount = style.pai * onePaiTick;
-    if (!midiSequencers[bianzouI]) midiSequencers[bianzouI] = std::make_unique<MidiSequencer>();
-    midiSequencers[bianzouI]->LoadMidi(style.bytes, onePaiTick, style.pai);
+bool BianZou1234::Reload(int bianzouI, int onePaiTick) {
+    SoundOff();
+    if (!ValidSlot(bianzouI) || !styleBytes[bianzouI]) return false;
+    if (!SaneBeat(onePaiTick)) {
+        engine::Debug::Log("Style refused: beat " + std::to_string(onePaiTick) + " ticks");
+        return false;
+    }
+    auto style = std::make_unique<StyleBytes>(*styleBytes[bianzouI]);
+    style->onePaiTick = onePaiTick;
+    style->paiziTickCount = style->pai * onePaiTick;
+    return Install(bianzouI, std::move(style));
+}
+
+bool BianZou1234::Install(int i, std::unique_ptr<StyleBytes> style) {
+    auto sequencer = std::make_unique<MidiSequencer>();
+    try {
+        sequencer->LoadMidi(style->bytes, style->onePaiTick, style->pai);
+    } catch (const std::exception& e) {
+        engine::Debug::Log(std::string("Error Loading Midi:\n") + e.what());
+        return false;
+    }
+    const int oldBar = styleBytes[i] ? styleBytes[i]->paiziTickCount : 0;
+    const bool sameEvents = styleBytes[i] && styleBytes[i]->bytes == style->bytes && styleBytes[i]->pai == style->pai;
+    styleBytes[i] = std::move(style);
+    midiSequencers[i] = std::move(sequencer);
+    Retime(i, oldBar, sameEvents);
+    return true;
 }
 
 void BianZou1234::LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, int paizi, int gumber) {
     try {
         const int pai = QuarterNotes(paizi);
-        if (pai <= 0) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
-        if (onePaiTick <= 0) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
+        if (!SaneMeter(paizi)) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
+        if (!SaneBeat(onePaiTick)) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
         MidiFile file(bytes);
         file.CombineTracks();
         std::vector<MidiEvent> events;
@@ -136,7 +158,7 @@ void BianZou1234::LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, 
 }
 
 void BianZou1234::SetYueqi() {
-    SoundOffStyleChannels();
+    SoundOff();
     ControllerOnStyleChannels(64, 0);
     if (ValidSlot(danqinBianzouI) && midiSequencers[danqinBianzouI]) {
         for (const MidiEvent& e : midiSequencers[danqinBianzouI]->chordMidi.C.A) {
@@ -144,7 +166,7 @@ void BianZou1234::SetYueqi() {
             if (status < 0x80 || status >= 0xF0) continue;
             if (status <= 0x9F) continue;
             if ((status & 0x0F) == MidiHelper::Drum_Channel) continue;
-            InterfaceSound::SendMessageSynth(status, e.parameter1, e.parameter2);
+            Send(status, e.parameter1, e.parameter2);
         }
     }
     abcd = 0;

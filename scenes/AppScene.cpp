@@ -257,18 +257,18 @@ GameObject* TabletKeyboard(GameObject* canvas, KeyBoard* kb) {
 }
 
 // The falling-notes layout: bars fall over the keys from the top; chord keys in one row above.
-GameObject* FallingNotesKeyboard(GameObject* canvas, KeyBoard* kb) {
-    constexpr float W = 3000, H = 1600;
+GameObject* FallingNotesKeyboard(GameObject* canvas, Vec2 size, KeyBoard* kb) {
+    const float W = size.x, H = size.y;
     GameObject* board = Panel("keyboardPubuliu", canvas, {0, 0, W, H, Corner::Center}, Color::rgb255(18, 20, 26), false);
     board->transform().pivot = {0.5f, 0.5f};
-    GameObject* keys = PianoArea(board, {0, 0, W, 520}, 120, 12);
-    GameObject* bars = Node("pubuliupanel", board, {0, 450, W, 0});
-    (void)bars;
-    (void)keys;
+    // The bars come first, so that the keys and the controls drawn after them cover a bar that
+    // has reached the keyboard line.
+    Node("pubuliupanel", board, {0, 450, W, 0});
     GameObject* lane = Node("bantanpubuliu", board, {0, 450, W, 0});
     for (int n = 1; n <= 9; ++n) Node("pubu" + std::to_string(n), lane, {W - 9 * 90 + (n - 1) * 90, 0, 80, 0});
+    PianoArea(board, {0, 0, W, 520}, 120, 12);
     Panel("pubuliumenu", board, {0, -200, 900, 150, Corner::TopLeft}, kPanel);
-    ChordKeys(board, {0, 1250, W, 170}, 12, 12, kb);
+    ChordKeys(board, {0, H - 350, W, 170}, 12, 12, kb);
     GameObject* note = Node("note", board, {0, 0, W, 450});
     BantanKeys(note, 6, {0, 0, W, 450});
     CommonControls(board, W, H, kb);
@@ -327,7 +327,8 @@ void BuildAppScene(engine::World& world) {
     GameObject* canvas = world.CreateObject("Canvas");
     canvas->AddComponent<engine::Canvas>()->referenceResolution = size;
 
-    kb->keyboardPubuliu = FallingNotesKeyboard(canvas, kb);
+    // The falling-notes layout is designed at 3200 x 2400 on a tablet (the layout step sizes it so).
+    kb->keyboardPubuliu = FallingNotesKeyboard(canvas, tablet ? Vec2{3200, 2400} : size, kb);
     BuildFallingNotes(kb->keyboardPubuliu, camera);
     kb->iphonekeyboard = PhoneKeyboard(canvas, kb);
     kb->ipadkeyboard = TabletKeyboard(canvas, kb);

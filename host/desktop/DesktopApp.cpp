@@ -313,6 +313,9 @@ int DesktopApp::RunOffscreen() {
         world.input().SetTouches(touches_.Frame());
         if (f == options_.frames) world.SetRenderer(renderer_.get());
         world.Step(dt);
+        // The app comes to the front once it has started, as the activity resumes: the file it
+        // was opened with is read then.
+        if (world.frameCount() == 1) world.BroadcastPause(false);
         if (engine::Application::quitRequested) break;
     }
     if (renderer_->pictures() == 0) renderer_->Render(world);
@@ -432,6 +435,7 @@ int DesktopApp::RunWindow() {
         const float dt = std::min(0.25f, std::chrono::duration<float>(now - last).count());
         last = now;
         world.Step(dt);
+        if (world.frameCount() == 1) world.BroadcastPause(false);  // resumed: reads the opened file
 
         const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
         next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -7,11 +7,12 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "keyboard/ChooseStyle.h"
+#include "keyboard/FileList.h"
 #include "keyboard/KeyBoard.h"
 #include "library/RecyclingListView.h"
 
 void ChooseDrum::GetStylesPath() {
-    paths = ChooseStyle::FilesNewestFirst(ScenePublicVar::drumPath, ".drum");
+    paths = FilesNewestFirst(ScenePublicVar::drumPath, ".drum");
     ScenePublicVar::style = paths;
     ChooseStyle::ShowRows(UI_VerticalScrol, static_cast<int>(paths.size()),
                           [this](engine::GameObject* row, int index, bool isUpdate) {
@@ -56,13 +57,7 @@ void ChooseDrum::UI_VerticalScroll_NormalCallBack(engine::GameObject* row, int i
         if (auto* button = del->GetComponent<engine::Button>()) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([this, path] {
-                std::error_code ec;
-                if (!std::filesystem::exists(path, ec)) return;
-                if (!std::filesystem::remove(path, ec) || ec) {
-                    engine::Debug::LogError("cannot delete " + path + ": " + ec.message());
-                    return;
-                }
-                GetStylesPath();
+                if (DeleteListedFile(path)) GetStylesPath();
             });
         }
 }

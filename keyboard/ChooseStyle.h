@@ -30,8 +30,6 @@ public:
     void UI_VerticalScroll_NormalCallBack(engine::GameObject* row, int index, bool isUpdate);
 
     // Files of a folder with the extension, newest first by creation time (modification time
-    // where the file system keeps no creation time).
-    static std::vector<std::string> FilesNewestFirst(const std::string& folder, const std::string& extension);
     // Sets the list view up for two items per line and shows rows rows.
     static void ShowRows(RecyclingListView* list, int rows, std::function<void(engine::GameObject*, int, bool)> callBack);
     // The label of the child named name of this chooser's panel.

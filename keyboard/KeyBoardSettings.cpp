@@ -237,17 +237,7 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
         // opening: offer the update once that has happened.
         Loom2::QueueOnMainThread([this] { ShowUpdata(); });
     } else if (name == "record") {
-        lzTick = 0;
-        lzMidis.clear();
-        luzhiBytes.clear();
-        lastLuziTick = 0;
-        Loom::QueueOnMainThread(
-            [this] {
-                isLZ = true;
-                Show(setobj, false);
-                openSetobj = false;
-            },
-            0.3f);
+        StartRecord();
     } else if (name == "playluzih") {
         Show(luzhiObj, true);
         OpenMyMusicList();

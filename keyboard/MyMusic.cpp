@@ -1,5 +1,7 @@
 #include "keyboard/MyMusic.h"
 
+#include "keyboard/FileList.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -53,20 +55,7 @@ void MyMusic::OnDestroy() {
     if (myMusicFile == this) myMusicFile = nullptr;
 }
 
-std::vector<std::string> MyMusic::ListRecordings(const std::string& folder) {
-    std::vector<std::pair<fs::file_time_type, std::string>> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& p = it->path();
-        if (p.extension() != ".vt" || !it->is_regular_file(ec)) continue;
-        files.emplace_back(fs::last_write_time(p, ec), p.string());
-    }
-    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::string> out;
-    out.reserve(files.size());
-    for (auto& f : files) out.push_back(std::move(f.second));
-    return out;
-}
+std::vector<std::string> MyMusic::ListRecordings(const std::string& folder) { return FilesNewestFirst(folder, ".vt"); }
 
 void MyMusic::OpenMyMusic() {
     paths = ListRecordings(ScenePublicVar::myMusicPath);

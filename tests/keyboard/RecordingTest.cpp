@@ -177,16 +177,18 @@ TEST(Recording, RecordSaveListShareReplayAndDeleteThroughTheScene) {
     t.app.Tap("baocun");
     EXPECT_EQ(t.app.log("dialogMessage"), std::vector<std::string>{"dialogMessage 请输入名字"});
     EXPECT_TRUE(t.kb->baocunluzhiObj->activeSelf());
+    // An older recording, made (and last written) before the new one is saved.
+    const fs::path folder = ScenePublicVar::myMusicPath;
+    fs::create_directories(folder);
+    WriteFile(folder / "旧.vt", "0||70||4||0||1||" + kLabelField + "||62,1,100,150,100,0|-1,0,200,0,0,0");
+    fs::last_write_time(folder / "旧.vt", fs::file_time_type::clock::now() - std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // creation times a step apart
     TypeName(t, "晨曲");
     t.app.Tap("baocun");
-    const fs::path folder = ScenePublicVar::myMusicPath;
     EXPECT_EQ(fs::path(folder).parent_path(), t.app.dataFolder());
     EXPECT_EQ(ReadText(folder / "晨曲.vt"), text);
     EXPECT_FALSE(t.kb->baocunluzhiObj->activeSelf());
     EXPECT_EQ(t.app.log("dialogMessage").back(), "dialogMessage 已经保存到“我的演奏”");
-    // An older recording beside it.
-    WriteFile(folder / "旧.vt", "0||70||4||0||1||" + kLabelField + "||62,1,100,150,100,0|-1,0,200,0,0,0");
-    fs::last_write_time(folder / "旧.vt", fs::last_write_time(folder / "晨曲.vt") - std::chrono::seconds(60));
     WriteFile(folder / "notes.txt", "not a recording");
 
     t.kb->luzhiObj->SetActive(true);

@@ -287,6 +287,17 @@ TEST(SettingsPanel, RecordingPanelsTutorialAndQuit) {
     EXPECT_FALSE(t.kb->openSetobj);
     EXPECT_FALSE(t.kb->setobj->activeSelf());
 
+    // The settings panel's "record" is refused while play-along runs, like every other way in.
+    t.kb->isLZ = false;
+    t.kb->playJianPu = true;
+    t.OpenPanel();
+    t.app.ClearLog();
+    t.app.Tap("record");
+    t.app.Advance(0.35f);
+    EXPECT_FALSE(t.kb->isLZ);
+    EXPECT_EQ(t.app.log("dialogMessage"), std::vector<std::string>{"dialogMessage 正在跟弹，不能录音！请先停止跟弹。"});
+    t.kb->playJianPu = false;
+
     t.OpenPanel();
     t.app.Tap("playluzih");
     EXPECT_TRUE(t.kb->luzhiObj->activeSelf());

@@ -8,6 +8,7 @@
 #include "core/ScenePublicVar.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/ChordTable.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
@@ -169,7 +170,7 @@ void KeyBoard::Drum(const std::string& /*a*/) {
     if (playJianPu) PlayMidi();
     if (beginOK) {
         GetKey();
-        if (bianZou1234) BianZouPlayMidi();
+        if (bianZou1234) bianZou1234->PlayMidi();
         if (pubuliuClass) pubuliuClass->BeginPlay();
     }
     if (isLZ) {

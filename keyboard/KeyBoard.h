@@ -218,14 +218,7 @@ public:
     void SetKeyBtnColors(int midi, bool newcolor);
     void FindPianoStrip();
 
-    // Hand-offs to work done elsewhere in the keyboard: the accompaniment player, accompaniment
-    // control, play-along and the recording's save step fill these in.
-    void CreateBianZou();
-    void BianZouChordKeyDown(const std::string& chord);
-    void BianZouChordKeyUp(const std::string& chord);
-    bool BianZouChordOpen() const;
-    void BianZouPlayMidi();
-    void SoundOK();
+    // Hand-offs to work done elsewhere in the keyboard: play-along and the recording's save step.
     void PlayMidi();
     void StopPlay();
 
@@ -290,13 +283,7 @@ public:
     // Empty when the name may be saved, else the message that says why not.
     static std::string SaveNameProblem(const std::string& name);
 
-    // Hand-offs to the accompaniment player, accompaniment control and the settings panel.
-    void BianZouCharuGuDian(int n);
-    void BianZouSetBianZou(int n);
-    void BianZouSetGu(bool on);
-    void BianZouJingYin0();
-    void ReLoadJieZou();
-    void ReLoadJieZou2();
+    // Hand-off to the settings panel.
     void SetSound(int yinse);
 
 private:
@@ -321,17 +308,68 @@ public:
     long versionConnectTimeoutMs = 5000;
     long versionTotalTimeoutMs = 10000;
     bool versionCheckRunning = false;
-    // Accompaniment control fills these (KeyBoardHandOff.cpp).
-    void Setjiepai();
-    void Setjiezou(const std::string& currentObjname);
-    void Setjiezouleixin(const std::string& styleName);
-    void SetDrumleixin(const std::string& drumName, int drumNber);
-    // The accompaniment player fills these: synchronised start toggled (true when now on), silence.
-    bool BianZouSetTongbu();
-    void BianZouJingYin();
     // The recordings list fills this: the list panel's rows from the recordings folder.
     void OpenMyMusicList();
 
 private:
     std::shared_ptr<int> versionToken_ = std::make_shared<int>(0);
+
+public:
+    // Accompaniment control: the style slots and fills of the player, meter and tempo, the style
+    // buttons, downloaded styles and drums, the velocity sliders and the reverb send.
+    int jiepaiIndex = 1;
+    int drumIndex = 1;
+    int hunxiang = 0;
+    std::string jiezouleixin1, jiezouleixin2, jiezouleixin3, jiezouleixin4;
+    std::array<std::string, 4> morenBianzou44{"default1 4-4 +y", "default2 4-4 +y", "default3 4-4", "default4 4-4 +y"};
+    std::array<std::string, 4> morenBianzou34{"default1 3-4", "default2 3-4", "default3 3-4", "default4 3-4"};
+    std::array<std::string, 4> morenBianzou68{"default1 6-8", "default2 6-8", "default3 6-8", "default4 6-8"};
+    // An entry of drum44 is a built-in name or the path of a chosen ".drum" file.
+    std::array<std::string, 2> drum44{"defaultdrum1 4-4", "defaultdrum2 4-4"};
+    std::array<std::string, 2> drum34{"defaultdrum1 3-4", "defaultdrum2 3-4"};
+    std::array<std::string, 2> drum68{"defaultdrum1 6-8", "defaultdrum2 6-8"};
+    std::array<std::string, 2> drum44Temp{"defaultdrum1 4-4", "defaultdrum2 4-4"};
+    // Tempo accepted from any source, in quarter notes a minute.
+    static constexpr int kSlowestSpeed = 20;
+    static constexpr int kFastestSpeed = 300;
+
+    void CreateBianZou();
+    // Synthesizer ready: the built-in set of the meter, the drum kit, sustain, a pending file.
+    void SoundOK();
+    // Loads what each slot held again with the beat in force.
+    void ReLoadJieZou();
+    // Loads the built-in set of the meter in force.
+    void ReLoadJieZou2();
+    // Next meter: 4/4, 3/4, 6/8.
+    void Setjiepai();
+    void SetSpeed();
+    void SetSpeedNot();
+    void OpenDrum();
+    void Setjiezouleixin(const std::string& styleName);
+    void SetDrumleixin(const std::string& drumName, int drumNber);
+    // A style button: the selected control's name, with recording.
+    void Setjiezou();
+    // A style button by name (device control messages), without recording.
+    void Setjiezou(const std::string& currentObjname);
+    void Setjiezou3344();
+    void SetDrum3344();
+    void SetHexianLidu();
+    void SetJianpanLidu();
+    void SetBantanLidu();
+    void SetGuLidu();
+    void SetHunxiang();
+    void SendHunxiang();
+    // Quarter notes in a bar: 4 in 4/4, 3 in 3/4 and 6/8.
+    static int BeatsOf(int meter) { return meter == 6 ? 3 : meter; }
+    // paidian for a tempo and meter, in single precision as the scores compute it.
+    int PaidianFor(int tempo, int meter) const;
+    // A meter of 3, 4 or 6 and a beat (paidian x beats) the player accepts.
+    static bool SaneTempo(int meter, int sub);
+
+private:
+    std::shared_ptr<BianZou1234> ownedBianZou_;
+    void LoadBuiltInSet();
+    void LoadFills(int beat, int beats);
+    void StyleButton(const std::string& name, engine::GameObject* control, bool fromScreen);
+    std::string& StylePath(int variation);
 };

@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/Pubuliu.h"
 
@@ -86,7 +87,8 @@ void KeyBoard::GetKey() {
         for (const engine::RaycastResult& hit : world->eventSystem().RaycastAll(touch.position)) {
             engine::GameObject* control = hit.gameObject;
             const std::string& name = control->name();
-            if (recordingPanel || Contains(name, "allcontor") || Contains(name, "hexianset")) break;
+            if (recordingPanel || Contains(name, "allcontor") || Contains(name, "hexianset") || Contains(name, "liduset"))
+                break;
             if (Contains(name, "keymidi")) {
                 const int k = String2Int(Without(name, "keymidi")) - 21;
                 if (k < 0 || k >= kPianoSlots) break;
@@ -218,7 +220,7 @@ void KeyBoard::ChordKeyDown(engine::GameObject* chordKey) {
     currentChordObj = chordKey;
     const std::string chord = LabelOf(chordKey);
     GetNote(chord);
-    BianZouChordKeyDown(chord);
+    if (bianZou1234) bianZou1234->ChordKeyDown(chord, yidiao);
     if (yanyin0 == 1) {
         InterfaceSound::SendMessageSynth(0xB0, 64, 0);
         InterfaceSound::SendMessageSynth(0xB0, 64, 127);
@@ -240,7 +242,7 @@ void KeyBoard::ChordKeyDown(engine::GameObject* chordKey) {
 void KeyBoard::ChordKeyUp(engine::GameObject* chordKey) {
     chordDown = false;
     const std::string chord = LabelOf(chordKey);
-    BianZouChordKeyUp(chord);
+    if (bianZou1234) bianZou1234->ChordKeyUp(chord);
     if (!yanyin1) {
         if (chordBassSent_ >= 0)
             SendFinal(0x82, chordBassSent_, 0, true);
@@ -300,7 +302,7 @@ void KeyBoard::SendBanzouke(int chennel, int note_i, int lidu, bool comeFromLoom
         SoundBantanEntry(chennel, note_i, lidu);
         return;
     }
-    if (BianZouChordOpen()) {
+    if (bianZou1234 && bianZou1234->chordOpen) {
         SoundBantanEntry(chennel, note_i, lidu);
         bantanTemp.clear();
         return;

@@ -6,6 +6,7 @@
 #include "core/Loom.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Jianpu.h"
@@ -133,13 +134,19 @@ void KeyBoard::SetConfig() {
 
     if (jp.jiezouleixing != -1) jiezouIndex = jp.jiezouleixing >= 1 && jp.jiezouleixing <= 4 ? jp.jiezouleixing : 1;
 
-    const int oldPaizi = paizi;
-    paidian = jp.paidian;
-    paizi = jp.paizi;
-    if (paizi == oldPaizi)
-        ReLoadJieZou();
-    else
-        ReLoadJieZou2();
+    // A meter or tempo the accompaniment cannot play is refused; the loaded set stays.
+    if (SaneTempo(jp.paizi, jp.paidian)) {
+        const int oldPaizi = paizi;
+        paidian = jp.paidian;
+        paizi = jp.paizi;
+        if (paizi == oldPaizi)
+            ReLoadJieZou();
+        else
+            ReLoadJieZou2();
+    } else {
+        engine::Debug::Log("Score meter " + std::to_string(jp.paizi) + ", sub-beat " + std::to_string(jp.paidian) +
+                           " refused");
+    }
 
     if (jiepaibtn) {
         if (paizi == 3)
@@ -231,24 +238,24 @@ void KeyBoard::PerformEntry(const Midi& m, bool& matched, bool& counted) {
     const std::string& c = m.chord;
     if (!c.empty()) {
         if (Contains(c, "插入2") || Contains(c, "插入二")) {
-            BianZouCharuGuDian(2);
+            if (bianZou1234) bianZou1234->CharuGuDian(2);
         } else if (Contains(c, "插入1") || Contains(c, "插入")) {
-            BianZouCharuGuDian(1);
+            if (bianZou1234) bianZou1234->CharuGuDian(1);
         } else if (Contains(c, "变奏一")) {
             jiezouIndex = 1;
-            BianZouSetBianZou(0);
+            if (bianZou1234) bianZou1234->SetBianZou(0);
         } else if (Contains(c, "变奏二")) {
             jiezouIndex = 2;
-            BianZouSetBianZou(1);
+            if (bianZou1234) bianZou1234->SetBianZou(1);
         } else if (Contains(c, "变奏三")) {
             jiezouIndex = 3;
-            BianZouSetBianZou(2);
+            if (bianZou1234) bianZou1234->SetBianZou(2);
         } else if (Contains(c, "变奏四")) {
             jiezouIndex = 4;
-            BianZouSetBianZou(3);
+            if (bianZou1234) bianZou1234->SetBianZou(3);
         } else if (Contains(c, "关闭鼓") || Contains(c, "打开鼓")) {
             const bool on = Contains(c, "打开鼓") && !Contains(c, "关闭鼓");
-            BianZouSetGu(on);
+            if (bianZou1234) bianZou1234->SetGu(on);
             if (gubtn) {
                 engine::Color col = on ? kBlue : kGrey;
                 if (pubuliu && hidebtn) col.a = 0;
@@ -332,7 +339,7 @@ void KeyBoard::StopPlay() {
     if (xiaojieObj) SetLabel(xiaojieObj, "");
     SetKeyBtnColors(false);
     SetBanTanBtnWhite();
-    BianZouJingYin0();
+    if (bianZou1234) bianZou1234->JingYin0();
     InterfaceSound::SendMessageSynth(0xB0, 120, 0);
     InterfaceSound::SendMessageSynth(0xB2, 120, 0);
     if (playJianPu && jiucuo) {

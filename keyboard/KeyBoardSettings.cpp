@@ -12,6 +12,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "keyboard/Ble.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
 #include "library/TestScrollDemo.h"
 
@@ -110,7 +111,7 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
     } else if (name == "jiepai") {
         Setjiepai();
     } else if (name == "tongbu") {
-        SetLabelColor(control, BianZouSetTongbu() ? kBlue : kGrey);
+        if (bianZou1234) SetLabelColor(control, bianZou1234->SetTongbu() ? kBlue : kGrey);
     } else if (name == "taban") {
         if (guarded) return;
         if (keytype != 0)
@@ -138,7 +139,7 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
         if (guarded) return;
         diao = diao >= shenF || diao < G ? G : diao + 1;
         SetDiaoBtn();
-        BianZouJingYin();
+        if (bianZou1234) bianZou1234->JingYin();
         Controller(0, 120, 0);
         Controller(2, 120, 0);
     } else if (name == "guzu1") {

@@ -11,6 +11,7 @@
 #include "keyboard/KeyBoard.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Pubuliu.h"
+#include "scenes/AccompanimentScene.h"
 #include "scenes/FallingNotesScene.h"
 #include "scenes/PlayAlongScene.h"
 #include "scenes/SettingsScene.h"
@@ -351,6 +352,7 @@ void BuildAppScene(engine::World& world) {
     AgreementPanels(canvas, size, kb);
     BuildPlayAlongScene(canvas, kb);
     BuildSettingsScene(canvas, kb);
+    BuildAccompanimentScene(canvas, kb);
 }
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ScenePublicVar.h"
+#include "engine/Texture.h"
 #include "engine/UI.h"
 #include "keyboard/ChooseDrum.h"
 #include "keyboard/ChooseStyle.h"
@@ -67,6 +68,17 @@ struct ChooserApp : KeyboardApp {
 TEST(ChooseStyle, ListsNewestFirstChoosesAndDeletes) {
     ChooserApp t;
     MakeFiles(ScenePublicVar::stylePath, {"Pop 4-4.stl", "Slow-Rock-6-8.stl", "notes.txt"});
+    // Pop is a style that loads: an empty header, then a built-in style's file.
+    const fs::path pop = fs::path(ScenePublicVar::stylePath) / "Pop 4-4.stl";
+    const auto popTime = fs::last_write_time(pop);
+    {
+        const auto smf = engine::Resources::Load("style/default1 4-4 +y");
+        ASSERT_TRUE(smf);
+        std::ofstream out(pop, std::ios::binary | std::ios::trunc);
+        out.write("\0\0\0\0", 4);
+        out.write(reinterpret_cast<const char*>(smf->data()), static_cast<std::streamsize>(smf->size()));
+    }
+    fs::last_write_time(pop, popTime);
     t.kb->shoosestyles->SetActive(true);
     t.style->GetStylesPath(6);
     t.style->SetDanqianchord(2, "");
@@ -80,6 +92,7 @@ TEST(ChooseStyle, ListsNewestFirstChoosesAndDeletes) {
     t.style->SetBianzou(3);
     t.app.Tap("1");
     EXPECT_EQ(t.Label("danqianchord"), "当前设置变奏三：Pop 4/4");
+    EXPECT_EQ(t.kb->jiezouleixin2, pop.string());
 
     Delete(t.style->UI_VerticalScrol, 0);
     EXPECT_FALSE(fs::exists(fs::path(ScenePublicVar::stylePath) / "Slow-Rock-6-8.stl"));

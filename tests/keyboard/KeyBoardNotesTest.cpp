@@ -122,7 +122,7 @@ TEST(KeyBoardNotes, ChordPressesByMode) {
         EXPECT_EQ(t.kb->currentChordObj, key);
         t.kb->ChordKeyUp(key);
         EXPECT_FALSE(t.kb->chordDown);
-        EXPECT_EQ(t.Synth(), c.expected) << "case yanyin0 " << c.yanyin0 << " keytype " << c.keytype;
+        EXPECT_EQ(t.KeySynth(), c.expected) << "case yanyin0 " << c.yanyin0 << " keytype " << c.keytype;
         EXPECT_EQ(t.kb->midiNote[0], 45);
     }
 }
@@ -146,11 +146,11 @@ TEST(KeyBoardNotes, AccompanimentKeysWaitForAChord) {
     t.app.StepFrames(2);
     EXPECT_TRUE(t.Synth().empty());
     t.kb->ChordKeyDown(t.kb->chordObj->FindChild("chord4"));  // G
-    const Lines atChord = t.Synth();
+    const Lines atChord = t.KeySynth();
     t.app.Advance(0.3f);
     EXPECT_EQ(atChord, (Lines{Line(178, 120, 0), Line(176, 64, 0), Line(176, 64, 127), Line(146, 43, 90),
                               Line(146, 62, 85)}));
-    EXPECT_EQ(t.Synth(), atChord);
+    EXPECT_EQ(t.KeySynth(), atChord);
     EXPECT_TRUE(t.kb->bantanTemp.empty());
 }
 
@@ -193,17 +193,18 @@ TEST(KeyBoardNotes, AccompanimentKeyTable) {
 
 TEST(KeyBoardNotes, AccompanimentKeyReleaseOnlyWithoutSustain) {
     KeyboardApp t;
+    t.app.Advance(0.3f);  // the synthesizer is ready and set up first
     t.kb->keytype = 1;
     t.app.ClearLog();
     t.kb->BantanKeyDown("bantan2", true);
     t.kb->BantanKeyUp("bantan2");
     t.app.Advance(0.2f);
-    EXPECT_EQ(t.Synth(), (Lines{Line(146, 67, 85)}));
+    EXPECT_EQ(t.KeySynth(), (Lines{Line(146, 67, 85)}));
     t.kb->yanyin1 = false;
     t.kb->yidiao = 1;  // the off still reaches the sounding pitch
     t.kb->BantanKeyUp("bantan2");
     t.app.Advance(0.2f);
-    EXPECT_EQ(t.Synth(), (Lines{Line(146, 67, 85), Line(130, 67, 0)}));
+    EXPECT_EQ(t.KeySynth(), (Lines{Line(146, 67, 85), Line(130, 67, 0)}));
 }
 
 TEST(KeyBoardNotes, RecordingEntries) {

@@ -29,6 +29,15 @@ struct KeyboardApp {
     }
     // Synthesizer messages only.
     std::vector<std::string> Synth() const { return app.log("SendMidi"); }
+    // Synthesizer messages on the keyboard's own channels 0 to 2 (the accompaniment plays on 3 to 15).
+    std::vector<std::string> KeySynth() const {
+        std::vector<std::string> out;
+        for (const std::string& l : Synth()) {
+            const int status = std::stoi(l.substr(l.find(' ') + 1));
+            if ((status & 0x0F) <= 2) out.push_back(l);
+        }
+        return out;
+    }
     // Copies to the device only.
     std::vector<std::string> Device() const { return app.log("sendData"); }
     engine::Touch At(const std::string& object, int finger = 0) {

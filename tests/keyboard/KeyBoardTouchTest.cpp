@@ -71,7 +71,8 @@ TEST(KeyBoardTouch, Scenarios) {
             KeyBoard::pubuliuClass->playing = false;
             t.Touch({});
         }
-        EXPECT_EQ(t.Synth(), s.expected) << s.name;
+        // The keyboard's own channels; a chord key also starts the accompaniment on the others.
+        EXPECT_EQ(t.KeySynth(), s.expected) << s.name;
         EXPECT_FALSE(t.kb->chordDown) << s.name;
         for (const auto& slot : t.kb->keymiditouch) EXPECT_EQ(slot, "0") << s.name;
         for (auto* slot : t.kb->keychordtouch) EXPECT_EQ(slot, nullptr) << s.name;

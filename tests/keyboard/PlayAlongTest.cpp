@@ -305,7 +305,9 @@ TEST(PlayAlong, StopSilencesAndRestoresSustain) {
     t.Start();
     t.Run(3);
     t.kb->StopPlay();
-    EXPECT_EQ(t.app.log("SendMidi 17"), (std::vector<std::string>{Line(176, 120, 0), Line(178, 120, 0), Line(176, 64, 0)}));
+    // The accompaniment is silenced first (channel 3 is the one of its channels with a 17x status).
+    EXPECT_EQ(t.app.log("SendMidi 17"),
+              (std::vector<std::string>{Line(179, 120, 0), Line(176, 120, 0), Line(178, 120, 0), Line(176, 64, 0)}));
     EXPECT_TRUE(Loom::clearAction);
     EXPECT_FALSE(t.Lit(67));
 }

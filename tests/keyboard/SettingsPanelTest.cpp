@@ -25,6 +25,14 @@ const Color kGreen{0, 1, 0, 1};
 const Color kGrey{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
 const Color kLightGrey{210 / 255.0f, 210 / 255.0f, 210 / 255.0f, 1};
 
+// All Sound Off on the accompaniment's channels 3 to 15, then the given lines.
+Lines AfterStyleSoundOff(const Lines& rest) {
+    Lines out;
+    for (int ch = 3; ch <= 15; ++ch) out.push_back(Line(0xB0 + ch, 120, 0));
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 Color LabelColor(const std::string& name) {
     return GameObject::Find(name)->FindChild("Text")->GetComponent<engine::Text>()->color;
 }
@@ -135,7 +143,7 @@ TEST(SettingsPanel, OctaveTranspositionAndKeyCycles) {
         keys.push_back(t.kb->diao);
     }
     EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6, -5, -4, -3, -2, -1, 0}));
-    EXPECT_EQ(first, (Lines{Line(176, 120, 0), Line(178, 120, 0)}));
+    EXPECT_EQ(first, AfterStyleSoundOff({Line(176, 120, 0), Line(178, 120, 0)}));
     EXPECT_EQ(Label("biandiao"), KeyBoard::LabelOf(t.kb->diaoBtn));
 }
 
@@ -321,8 +329,9 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
 
     engine::Application::reachabilityHook = [] { return engine::NetworkReachability::NotReachable; };
     t.OpenPanel();
-    // The general stop silences channels 0 and 2 and restores the pedal first.
-    EXPECT_EQ(t.Press("jiaochen"), (Lines{"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127", noNetwork}));
+    // The general stop silences the accompaniment, channels 0 and 2 and restores the pedal first.
+    EXPECT_EQ(t.Press("jiaochen"),
+              AfterStyleSoundOff({"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127", noNetwork}));
     EXPECT_TRUE(t.kb->beginOK);
     EXPECT_FALSE(t.kb->UI->activeSelf());
     engine::Application::reachabilityHook = nullptr;
@@ -332,7 +341,7 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     ScenePublicVar::updataurl = "file:///etc/passwd";
     t.kb->xunhuan = true;
     t.kb->setsudubyme = true;
-    EXPECT_EQ(t.Press("jiaochen"), (Lines{"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127"}));
+    EXPECT_EQ(t.Press("jiaochen"), AfterStyleSoundOff({"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127"}));
     EXPECT_FALSE(t.kb->beginOK);
     EXPECT_FALSE(t.kb->xunhuan);
     EXPECT_FALSE(t.kb->setsudubyme);

@@ -1,11 +1,11 @@
 #include "scenes/AppScene.h"
 
 #include <algorithm>
-
 #include <array>
 #include <string>
 
 #include "core/InterfaceSound.h"
+#include "core/ScenePublicVar.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "keyboard/KeyBoard.h"
@@ -203,7 +203,11 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     // Top bar of controls; its children are hidden with the buttons in the falling-notes layout.
     GameObject* bar = Panel("kongzhi", board, {0, 0, width, 170, Corner::TopLeft}, kBar, false);
     const char* names[] = {"biandiao", "jiepai", "gu", "taban", "yuzhi00", "yuzhi11", "tongbu"};
-    const char* labels[] = {"C调", "4/4", "鼓", "延音", "", "", "同步"};
+    // The two preset voice buttons start with the piano keys' presets.
+    const auto preset = [kb](int i) {
+        return ScenePublicVar::ShownName(ScenePublicVar::instruments[static_cast<std::size_t>(kb->yuzhiyinseKeytype[i])]);
+    };
+    const std::string labels[] = {"C调", "4/4", "鼓", "延音", preset(0), preset(1), "同步"};
     // The buttons share what the version label and the settings buttons leave free on the right.
     const float cw = std::min(300.0f, (width - 20 - 620 - 7 * 16) / 7);
     const int fontSize = static_cast<int>(cw / 6);

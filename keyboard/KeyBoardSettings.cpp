@@ -226,10 +226,12 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
         }
         xunhuan = false;
         Show(bofangObj, false);
-        if (!jiepaisudu) jiepaisudu = engine::GameObject::Find("jiepaisudu");
-        if (jiepaisudu) {
-            SetLabel(jiepaisudu, "设置速度");
-            if (auto* slider = jiepaisudu->GetComponent<engine::Slider>()) slider->SetValueWithoutNotify(70);
+        // The tempo slider of every layout, shown or in its hidden panel, goes back to the default.
+        for (engine::GameObject* board : {keyboardPubuliu, ipadkeyboard, iphonekeyboard}) {
+            engine::GameObject* tempo = board ? board->FindDescendant("jiepaisudu") : nullptr;
+            if (!tempo) continue;
+            SetLabel(tempo, "设置速度");
+            if (auto* slider = tempo->GetComponent<engine::Slider>()) slider->SetValueWithoutNotify(70);
         }
         setsudubyme = false;
         Show(UI, true);

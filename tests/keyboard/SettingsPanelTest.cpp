@@ -341,10 +341,15 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     ScenePublicVar::updataurl = "file:///etc/passwd";
     t.kb->xunhuan = true;
     t.kb->setsudubyme = true;
+    // The tempo slider sits in the hidden velocity panel; it is reset all the same.
+    engine::GameObject* tempo = t.kb->iphonekeyboard->FindDescendant("jiepaisudu");
+    ASSERT_NE(tempo, nullptr);
+    tempo->GetComponent<engine::Slider>()->SetValueWithoutNotify(120);
     EXPECT_EQ(t.Press("jiaochen"), AfterStyleSoundOff({"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127"}));
     EXPECT_FALSE(t.kb->beginOK);
     EXPECT_FALSE(t.kb->xunhuan);
     EXPECT_FALSE(t.kb->setsudubyme);
+    EXPECT_EQ(tempo->GetComponent<engine::Slider>()->value(), 70);
     EXPECT_FALSE(t.kb->bofangObj->activeSelf());
     EXPECT_TRUE(t.kb->UI->activeSelf());
     t.app.Advance(3.2f);

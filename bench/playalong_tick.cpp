@@ -1,6 +1,7 @@
 // One 10 ms tick of play-along in wait mode over a real tune looped without end: the play-along
 // step, the touch scan with one finger held and the falling-notes step. The player answers every
-// awaited key, so the step keeps moving through notes, chord keys and bar labels.
+// awaited key, so the step keeps moving through notes, chord keys and bar labels, and the built-in
+// style plays the chords.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "engine/UI.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/Jianpu.h"
 #include "scenes/AppScene.h"
@@ -54,6 +56,8 @@ void BM_PlayAlongTickWaitModeAnswered(benchmark::State& state) {
         if (++i % 256 == 0) s.app.ClearLog();
     }
     if (!s.kb->playJianPu) state.SkipWithError("play-along stopped");
+    // The score's chord entries press chord keys, so the built-in style plays along.
+    if (!s.kb->bianZou1234 || !s.kb->bianZou1234->chordOpen) state.SkipWithError("the accompaniment does not run");
 }
 BENCHMARK(BM_PlayAlongTickWaitModeAnswered);
 

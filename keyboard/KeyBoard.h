@@ -292,6 +292,8 @@ private:
     engine::GameObject* GuitarKey(int i);
     void PerformEntry(const Midi& m, bool& matched, bool& counted);
     void OpenHandedOverFile(const std::string& path, bool fromResume);
+    // From the start panel: the falling-notes layout after 0.5 s, the recording at `path` after 1 s.
+    void OpenInScoreView(const std::string& path);
 
 public:
     // Settings panel, keyboard voice, choosers and device panel.
@@ -364,6 +366,7 @@ public:
     // paidian for a tempo and meter, in single precision as the scores compute it.
     int PaidianFor(int tempo, int meter) const;
     // A meter of 3, 4 or 6 and a beat (paidian x beats) the player accepts.
+    bool CurrentTempoSane() const;
     static bool SaneTempo(int meter, int sub);
 
 private:

@@ -68,6 +68,13 @@ int KeyBoard::PaidianFor(int tempo, int meter) const {
     return static_cast<int>(60.0f / onetick / static_cast<float>(tempo) / static_cast<float>(BeatsOf(meter)) + 0.5f);
 }
 
+bool KeyBoard::CurrentTempoSane() const {
+    if (SaneTempo(paizi, paidian)) return true;
+    engine::Debug::Log("Meter " + std::to_string(paizi) + ", sub-beat " + std::to_string(paidian) +
+                       " refused; the styles stay as they are");
+    return false;
+}
+
 bool KeyBoard::SaneTempo(int meter, int sub) {
     return BianZou1234::SaneMeter(meter) && BianZou1234::SaneBeat(sub * BeatsOf(meter));
 }
@@ -98,11 +105,7 @@ void KeyBoard::LoadFills(int beat, int beats) {
 
 void KeyBoard::LoadBuiltInSet() {
     if (!bianZou1234) return;
-    if (!SaneTempo(paizi, paidian)) {
-        engine::Debug::Log("Meter " + std::to_string(paizi) + ", sub-beat " + std::to_string(paidian) +
-                           " refused; the styles stay as they are");
-        return;
-    }
+    if (!CurrentTempoSane()) return;
     const int beats = BeatsOf(paizi);
     const int beat = paidian * beats;
     const auto& styles = paizi == 4 ? morenBianzou44 : paizi == 3 ? morenBianzou34 : morenBianzou68;
@@ -119,27 +122,12 @@ void KeyBoard::SoundOK() {
     LoadBuiltInSet();
     InterfaceSound::SendMessageSynth(201, 127, 0);
     InterfaceSound::SendMessageSynth(0xB0, 64, 127);
-    if (!formResume) return;
-    Loom2::QueueOnMainThread(
-        [this] {
-            ObjSetActive(beginPanel, false);
-            pubuliu = true;
-            Beging();
-            beginOK = true;
-            Loom::QueueOnMainThread([this] { FindPianoStrip(); }, 0.1f);
-        },
-        0.5f);
-    const std::string path = pathFormResume;
-    Loom2::QueueOnMainThread([this, path] { OpenMyMusic(path); }, 1.0f);
+    if (formResume) OpenInScoreView(pathFormResume);
 }
 
 void KeyBoard::ReLoadJieZou() {
     if (!bianZou1234) return;
-    if (!SaneTempo(paizi, paidian)) {
-        engine::Debug::Log("Meter " + std::to_string(paizi) + ", sub-beat " + std::to_string(paidian) +
-                           " refused; the styles stay as they are");
-        return;
-    }
+    if (!CurrentTempoSane()) return;
     const int beats = BeatsOf(paizi);
     const int beat = paidian * beats;
     for (int i = 0; i < BianZou1234::kSlots; ++i) bianZou1234->IntiBianZou1234(i);

@@ -227,6 +227,19 @@ void KeyBoard::OpenMyMusic(const std::string& musicname) {
         0.3f);
 }
 
+void KeyBoard::OpenInScoreView(const std::string& path) {
+    Loom2::QueueOnMainThread(
+        [this] {
+            ObjSetActive(beginPanel, false);
+            pubuliu = true;
+            Beging();
+            beginOK = true;
+            Loom::QueueOnMainThread([this] { FindPianoStrip(); }, 0.1f);
+        },
+        0.5f);
+    Loom2::QueueOnMainThread([this, path] { OpenMyMusic(path); }, 1.0f);
+}
+
 void KeyBoard::OpenHandedOverFile(const std::string& path, bool fromResume) {
     Loom2::QueueOnMainThread(
         [this, path, fromResume] {
@@ -238,16 +251,7 @@ void KeyBoard::OpenHandedOverFile(const std::string& path, bool fromResume) {
                 formResume = true;
                 return;
             }
-            Loom2::QueueOnMainThread(
-                [this] {
-                    ObjSetActive(beginPanel, false);
-                    pubuliu = true;
-                    Beging();
-                    beginOK = true;
-                    Loom::QueueOnMainThread([this] { FindPianoStrip(); }, 0.1f);
-                },
-                0.5f);
-            Loom2::QueueOnMainThread([this, path] { OpenMyMusic(path); }, 1.0f);
+            OpenInScoreView(path);
         },
         0.1f);
 }

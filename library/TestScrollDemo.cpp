@@ -2,6 +2,7 @@
 
 #include "core/HttpHelper.h"
 #include "core/InterfaceSound.h"
+#include "keyboard/KeyBoard.h"
 
 void TestScrollDemo::Awake() {
     if (!UI) UI = gameObject()->parent();
@@ -21,6 +22,12 @@ void TestScrollDemo::Jiazai(bool showMeg) {
 
 void TestScrollDemo::ObjSetActive(engine::GameObject* obj, bool show) {
     if (obj) obj->SetActive(show);
+}
+
+void TestScrollDemo::UI1_backBtn() {
+    scyg = "not";
+    ObjSetActive(UI, false);
+    if (KeyBoard::keyBoard) KeyBoard::keyBoard->beginOK = true;
 }
 
 // The library's lists come with the store screen; until then nothing is fetched.

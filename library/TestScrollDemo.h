@@ -20,6 +20,8 @@ public:
     // screen is hidden and, with showMeg, the no-network dialog is shown.
     void Jiazai(bool showMeg);
     void ObjSetActive(engine::GameObject* obj, bool show);
+    // The home panel's back button: hides the screen and gives the keys back to the keyboard.
+    void UI1_backBtn();
 
 private:
     // The book list, the recommended list, the home list and the saved login.

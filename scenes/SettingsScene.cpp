@@ -206,6 +206,11 @@ void BuildSettingsScene(GameObject* canvas, KeyBoard* kb) {
         auto* demo = script->AddComponent<TestScrollDemo>();
         demo->UI = library;
         kb->testScrollDemo = demo;
+        // The way back from the library screen.
+        GameObject* back = TopLeft("UI1_backBtn", library, 30, 30, 300, 140);
+        back->AddComponent<engine::Image>()->color = kControl;
+        back->AddComponent<engine::Button>()->onClick.AddListener([demo] { demo->UI1_backBtn(); });
+        Label("Text", back, 0, 0, 300, 140, "返回", 60);
     }
 }
 

@@ -363,6 +363,11 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     EXPECT_EQ(opened, (Lines{"https://127.0.0.1/velto.apk"}));
     engine::Application::openUrlHook = nullptr;
 
+    // The library screen's back button hides it and gives the keys back.
+    t.app.Tap("UI1_backBtn");
+    EXPECT_FALSE(t.kb->UI->activeSelf());
+    EXPECT_TRUE(t.kb->beginOK);
+
     for (const auto& [url, ok] : std::vector<std::pair<std::string, bool>>{
              {"http://a.example/x", true}, {"HTTPS://a.example", true}, {"javascript:alert(1)", false},
              {"http://", false}, {"https:///path", false}, {"http://a b", false}, {"ftp://a.example", false}, {"", false}})

@@ -167,6 +167,8 @@ public:
     void GetKey();
     void PianoKeyDown(const std::string& btn_name);
     void PianoKeyUp(const std::string& btn_name);
+    // Appends a recording entry at the recording clock's tick.
+    void RecordEntry(int midi, bool on, int lidu, int endTime, const std::string& chord);
     void ChordKeyDown(engine::GameObject* chordObj);
     void ChordKeyUp(engine::GameObject* chordObj);
     void BantanKeyDown(const std::string& btn_name, bool comeFromLoom);

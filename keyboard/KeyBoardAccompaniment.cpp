@@ -247,16 +247,7 @@ void KeyBoard::StyleButton(const std::string& name, engine::GameObject* control,
     } else {
         return;
     }
-    if (fromScreen && isLZ) {
-        Midi m;
-        m.midi = 0;
-        m.noteON = false;
-        m.lidu = 0;
-        m.starTime = lzTick;
-        m.endTime = 0;
-        m.chord = label;
-        lzMidis.push_back(m);
-    }
+    if (fromScreen && isLZ) RecordEntry(0, false, 0, 0, label);
 }
 
 void KeyBoard::Setjiezou3344() {

@@ -170,16 +170,18 @@ void KeyBoard::PianoKeyDown(const std::string& btn_name) {
     if (k >= 0 && k < static_cast<int>(pianoSent_.size())) pianoSent_[static_cast<std::size_t>(k)] = sent;
     lastmid.push_back(n);
     lastmidSent_.push_back(sent);
-    if (isLZ) {
-        Midi m;
-        m.midi = k;
-        m.noteON = true;
-        m.lidu = 100;
-        m.starTime = lzTick;
-        m.endTime = 0;
-        m.chord = "0";
-        lzMidis.push_back(m);
-    }
+    if (isLZ) RecordEntry(k, true, 100, 0, "0");
+}
+
+void KeyBoard::RecordEntry(int midi, bool on, int lidu, int endTime, const std::string& chord) {
+    Midi m;
+    m.midi = midi;
+    m.noteON = on;
+    m.lidu = lidu;
+    m.starTime = lzTick;
+    m.endTime = endTime;
+    m.chord = chord;
+    lzMidis.push_back(m);
 }
 
 void KeyBoard::PianoKeyUp(const std::string& btn_name) {
@@ -203,14 +205,7 @@ void KeyBoard::PianoKeyUp(const std::string& btn_name) {
                 break;
             }
         }
-        Midi m;
-        m.midi = k;
-        m.noteON = false;
-        m.lidu = 0;
-        m.starTime = lzTick;
-        m.endTime = yanyin0 == 1 ? -1 : 0;
-        m.chord = "0";
-        lzMidis.push_back(m);
+        RecordEntry(k, false, 0, yanyin0 == 1 ? -1 : 0, "0");
     }
 }
 
@@ -227,16 +222,7 @@ void KeyBoard::ChordKeyDown(engine::GameObject* chordKey) {
     }
     FlushBantanTemp();
     if (keytype == 2) chordBassSent_ = PlayNote(0x92, midiNote[0], std::min(bantanlidu + 5, 127), true);
-    if (isLZ) {
-        Midi m;
-        m.midi = 0;
-        m.noteON = false;
-        m.lidu = 1;
-        m.starTime = lzTick;
-        m.endTime = 0;
-        m.chord = chord;
-        lzMidis.push_back(m);
-    }
+    if (isLZ) RecordEntry(0, false, 1, 0, chord);
 }
 
 void KeyBoard::ChordKeyUp(engine::GameObject* chordKey) {
@@ -250,16 +236,7 @@ void KeyBoard::ChordKeyUp(engine::GameObject* chordKey) {
             PlayNote(0x82, midiNote[0], 0, true);
         chordBassSent_ = -1;
     }
-    if (isLZ) {
-        Midi m;
-        m.midi = 0;
-        m.noteON = false;
-        m.lidu = -1;
-        m.starTime = lzTick;
-        m.endTime = 0;
-        m.chord = chord;
-        lzMidis.push_back(m);
-    }
+    if (isLZ) RecordEntry(0, false, -1, 0, chord);
 }
 
 int KeyBoard::BantanIndex(const std::string& btn_name) const {

@@ -281,14 +281,7 @@ void KeyBoard::SetSound(int yinse) {
     yanyin0 = pedal ? 1 : 0;
     Controller(0, 64, pedal ? 127 : 0);
     if (isLZ) {
-        Midi m;
-        m.midi = 0;
-        m.noteON = false;
-        m.starTime = lzTick;
-        m.endTime = 0;
-        m.lidu = 0;
-        m.chord = "音色：" + std::to_string(yinse + 1) + ".乐器";
-        lzMidis.push_back(m);
+        RecordEntry(0, false, 0, 0, "音色：" + std::to_string(yinse + 1) + ".乐器");
     } else {
         lzYueqi = yinse;
     }

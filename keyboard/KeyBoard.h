@@ -307,8 +307,6 @@ public:
     // Manual version check: the request runs on a worker thread; the answer comes back through Loom.
     void CheckVersion();
     void VersionAnswer(const std::string& reply);
-    // An address the app may open in the browser: http or https with a host, no blanks or controls.
-    static bool IsWebAddress(const std::string& url);
     long versionConnectTimeoutMs = 5000;
     long versionTotalTimeoutMs = 10000;
     bool versionCheckRunning = false;

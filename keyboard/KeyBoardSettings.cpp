@@ -354,16 +354,3 @@ void KeyBoard::VersionAnswer(const std::string& reply) {
     }
 }
 
-bool KeyBoard::IsWebAddress(const std::string& url) {
-    std::string lower = url;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::size_t hostStart = 0;
-    if (lower.rfind("http://", 0) == 0)
-        hostStart = 7;
-    else if (lower.rfind("https://", 0) == 0)
-        hostStart = 8;
-    else
-        return false;
-    if (hostStart >= url.size() || url[hostStart] == '/') return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; });
-}

@@ -4,6 +4,7 @@
 #include "core/InterfaceSound.h"
 #include "core/Loom.h"
 #include "core/ScenePublicVar.h"
+#include "core/WebAddress.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"

@@ -1,5 +1,7 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "core/WebAddress.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -176,17 +178,6 @@ void DesktopHost::sendData(const std::vector<std::uint8_t>& message) {
 
 // ---- files and the browser ----
 
-bool DesktopHost::IsWebAddress(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == ' ';
-    });
-    const std::size_t hostStart = url.find("://") + 3;
-    return scheme && clean && url.size() > hostStart;
-}
 
 bool DesktopHost::OpenInBrowser(const std::string& url) {
     if (!IsWebAddress(url)) {

@@ -53,7 +53,6 @@ public:
     std::function<bool(const std::vector<std::string>&)> spawn;
     // Opens an address in the system browser; only http and https addresses are opened.
     bool OpenInBrowser(const std::string& url);
-    static bool IsWebAddress(const std::string& url);
     // Tablet layout: the setting "pad", else a window no wider than 3:2.
     static bool PadLayout(int width, int height);
 

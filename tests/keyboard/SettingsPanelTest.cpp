@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/WebAddress.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,7 +373,7 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     for (const auto& [url, ok] : std::vector<std::pair<std::string, bool>>{
              {"http://a.example/x", true}, {"HTTPS://a.example", true}, {"javascript:alert(1)", false},
              {"http://", false}, {"https:///path", false}, {"http://a b", false}, {"ftp://a.example", false}, {"", false}})
-        EXPECT_EQ(KeyBoard::IsWebAddress(url), ok) << url;
+        EXPECT_EQ(IsWebAddress(url), ok) << url;
 }
 
 TEST(SettingsPanel, LibraryFirstLoadWithoutNetwork) {

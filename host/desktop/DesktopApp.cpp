@@ -35,7 +35,7 @@ bool ParseFloat(const std::string& s, float& out) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-// "SPEC@FRAME" or "SPEC" (frame 1).
+// "ARG@FRAME" or "ARG" (frame 1).
 std::string SplitFrame(const std::string& s, long& frame) {
     frame = 1;
     const std::size_t at = s.rfind('@');
@@ -94,14 +94,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (a == "--tap") {
             if (!value(v)) return fail("--tap needs X,Y or an object name");
             Options::Tap tap;
-            const std::string spec = SplitFrame(v, tap.frame);
-            const std::size_t comma = spec.find(',');
-            if (comma != std::string::npos && ParseFloat(spec.substr(0, comma), tap.x) &&
-                ParseFloat(spec.substr(comma + 1), tap.y)) {
+            const std::string arg = SplitFrame(v, tap.frame);
+            const std::size_t comma = arg.find(',');
+            if (comma != std::string::npos && ParseFloat(arg.substr(0, comma), tap.x) &&
+                ParseFloat(arg.substr(comma + 1), tap.y)) {
                 tap.byName = false;
-            } else if (!spec.empty()) {
+            } else if (!arg.empty()) {
                 tap.byName = true;
-                tap.object = spec;
+                tap.object = arg;
             } else {
                 return fail("--tap needs X,Y or an object name");
             }
@@ -109,13 +109,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (a == "--message") {
             if (!value(v)) return fail("--message needs OBJECT:METHOD:TEXT");
             Options::Message m;
-            const std::string spec = SplitFrame(v, m.frame);
-            const std::size_t c1 = spec.find(':');
-            const std::size_t c2 = c1 == std::string::npos ? c1 : spec.find(':', c1 + 1);
+            const std::string arg = SplitFrame(v, m.frame);
+            const std::size_t c1 = arg.find(':');
+            const std::size_t c2 = c1 == std::string::npos ? c1 : arg.find(':', c1 + 1);
             if (c1 == std::string::npos || c1 == 0 || c2 == c1 + 1) return fail("--message needs OBJECT:METHOD:TEXT");
-            m.object = spec.substr(0, c1);
-            m.method = c2 == std::string::npos ? spec.substr(c1 + 1) : spec.substr(c1 + 1, c2 - c1 - 1);
-            m.text = c2 == std::string::npos ? "" : spec.substr(c2 + 1);
+            m.object = arg.substr(0, c1);
+            m.method = c2 == std::string::npos ? arg.substr(c1 + 1) : arg.substr(c1 + 1, c2 - c1 - 1);
+            m.text = c2 == std::string::npos ? "" : arg.substr(c2 + 1);
             out.messages.push_back(m);
         } else if (a == "--set") {
             const std::size_t eq = value(v) ? v.find('=') : std::string::npos;

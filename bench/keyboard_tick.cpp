@@ -12,13 +12,18 @@
 
 namespace {
 
-void BM_KeyboardTickTenFingers(benchmark::State& state) {
-    testing_support::AppHarness app;
+// The real scene in the solo-keyboard mode, synthesizer ready.
+KeyBoard* SoloKeyboard(testing_support::AppHarness& app) {
     scenes::BuildAppScene(app.world());
     app.StepFrames(1);
     app.Tap("duzouboard");
     app.Advance(0.2f);
-    KeyBoard* kb = KeyBoard::keyBoard;
+    return KeyBoard::keyBoard;
+}
+
+void BM_KeyboardTickTenFingers(benchmark::State& state) {
+    testing_support::AppHarness app;
+    KeyBoard* kb = SoloKeyboard(app);
 
     auto hand = [&](int first) {
         std::vector<engine::Touch> touches;
@@ -40,11 +45,7 @@ BENCHMARK(BM_KeyboardTickTenFingers);
 
 void BM_KeyboardTickTenFingersHeld(benchmark::State& state) {
     testing_support::AppHarness app;
-    scenes::BuildAppScene(app.world());
-    app.StepFrames(1);
-    app.Tap("duzouboard");
-    app.Advance(0.2f);
-    KeyBoard* kb = KeyBoard::keyBoard;
+    KeyBoard* kb = SoloKeyboard(app);
     std::vector<engine::Touch> touches;
     for (int f = 0; f < 10; ++f)
         touches.push_back({f, app.CenterOf("keymidi" + std::to_string(48 + f * 2)), engine::TouchPhase::Stationary});

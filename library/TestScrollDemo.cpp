@@ -82,11 +82,15 @@ void TestScrollDemo::Start() {
         if (test.outcome == Outcome::Ok) Jiazai(false);
     }
     if (login) {
-        const float side = static_cast<float>(std::min(engine::Screen::width, engine::Screen::height));
-        // Kept within what the panel's canvas can show on very small or very large screens.
-        const float s = std::clamp((side - 100) / 1000, 0.5f, 1.1f);
+        // The smaller side of the screen less 100, in the units of the panel's canvas.
+        const engine::Canvas* canvas = engine::CanvasOf(*login);
+        const float k = canvas && canvas->ScaleFactor() > 0 ? canvas->ScaleFactor() : 1;
+        const float side = static_cast<float>(std::min(engine::Screen::width, engine::Screen::height)) / k;
+        const float s = std::max(0.1f, (side - 100) / 1000);
         login->transform().localScale = {s, s, 0};
     }
+    ApplyInputState(true);
+    ApplyInputState(false);
     ObjSetActive(UI, false);
     UpdateInfo();
     ZhuxiaoSwitch();
@@ -491,7 +495,8 @@ void TestScrollDemo::ShoucanQupu() {
 void TestScrollDemo::ShowUI1UI2UI3() { UI1UI2UI3(whichUI); }
 
 void TestScrollDemo::SetSprite(GameObject* target, const std::shared_ptr<engine::Sprite>& sprite) {
-    GameObject* o = target && !target->GetComponent<engine::Image>() ? target->FindChild("Image") : target;
+    // A cell shows its cover in its child "Image"; a picture object is its own image.
+    GameObject* o = target && target->FindChild("Image") ? target->FindChild("Image") : target;
     if (auto* image = o ? o->GetComponent<engine::Image>() : nullptr) {
         image->sprite = sprite;
         image->color = engine::Color::white();

@@ -221,13 +221,15 @@ void SearchPanel(GameObject* library, TestScrollDemo* demo, float W, float H) {
 
 // The account panel: the login form, the logged-in view, registration and a new password.
 void AccountPanel(GameObject* library, TestScrollDemo* demo, float W, float H) {
-    const float w = 1500, h = 1300;
-    GameObject* login = Box("login", library, 0, 0, w, h, Color::white());
-    // The panel scales about its centre.
-    login->transform().pivot = {0.5f, 0.5f};
-    login->transform().anchoredPosition = {W / 2, -H / 2};
-    demo->login = login;
-    Box("frame", login, -6, -6, w + 12, 6, kBar, false);
+    // The panel is 1000 units high, laid out at 1500 x 1300 inside; the store scales it to the screen.
+    const float w = 1500, h = 1300, k = 1000 / h;
+    GameObject* outer = Box("login", library, 0, 0, w * k, h * k, Color::white());
+    outer->transform().pivot = {0.5f, 0.5f};
+    outer->transform().anchoredPosition = {W / 2, -H / 2};
+    demo->login = outer;
+    GameObject* login = At("inner", outer, 0, 0, w, h);
+    login->transform().localScale = {k, k, 1};
+    Box("frame", login, 0, 0, w, 8, kBar, false);
     Button("HideLogin", login, w - 190, 30, 160, 110, "关闭", Call(demo, &TestScrollDemo::HideLogin));
 
     const float fx = 150, fw = w - 300, fh = 130, step = 160;
@@ -295,7 +297,7 @@ void AccountPanel(GameObject* library, TestScrollDemo* demo, float W, float H) {
 
     // Until the agreement is ticked the name inputs stay behind their overlays.
     demo->Godenglu();
-    login->SetActive(false);
+    outer->SetActive(false);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+
+// A local content server for tests: seeded once per test program from the repository, copied
+// into a fresh folder for each server, answering on 127.0.0.1 at a free port in-process.
+// Header-only: only the test programs that use it link the server library.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tools/contentserver/ContentServer.h"
+#include "tools/contentserver/Seed.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// The demo users' password in the seeded data (the seed tool's default).
+inline constexpr const char* kDemoPassword = "demo1234";
+
+// The seeded folder of this test program (a few PBKDF2 rounds only: tests log in often).
+inline const fs::path& SeedTemplate() {
+    struct Template {
+        fs::path dir;
+        Template() {
+            dir = fs::temp_directory_path() / ("velto-seed-" + std::to_string(getpid()));
+            contentserver::Seed::Options o;
+            o.source = VELTO_SOURCE_DIR;
+            o.styles = fs::path(VELTO_BINARY_DIR) / "assets/style";
+            o.out = dir;
+            o.iterations = 1000;
+            contentserver::Seed(o).Run();
+        }
+        ~Template() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    };
+    static Template t;
+    return t.dir;
+}
+
+class LocalServer {
+public:
+    // A server over a fresh copy of the seeded folder under `root` (a new temporary folder when empty).
+    explicit LocalServer(fs::path root = {}) {
+        static std::atomic<int> counter{0};
+        if (root.empty()) {
+            root = fs::temp_directory_path() / ("velto-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+            ownsRoot_ = true;
+        }
+        root_ = root;
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        fs::copy(SeedTemplate(), root_, fs::copy_options::recursive);
+        contentserver::ContentServer::Options o;
+        o.root = root_.string();
+        o.iterations = 1000;
+        o.log = [this](const std::string& line) {
+            std::lock_guard lock(lock_);
+            log_.push_back(line);
+        };
+        o.clock = [this] { return 1'700'000'000 + clockOffset.load(); };
+        server_ = std::make_unique<contentserver::ContentServer>(o);
+        server_->Start();
+    }
+    ~LocalServer() {
+        server_.reset();
+        if (ownsRoot_) {
+            std::error_code ec;
+            fs::remove_all(root_, ec);
+        }
+    }
+
+    contentserver::ContentServer& server() { return *server_; }
+    int port() const { return server_->port(); }
+    // "http://127.0.0.1:PORT": the app's "homeurl".
+    std::string HomeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+    const fs::path& root() const { return root_; }
+
+    std::vector<std::string> Log() const {
+        std::lock_guard lock(lock_);
+        return log_;
+    }
+    // The last SMS code the server sent to `phone` (only its log has it), "" when none.
+    std::string LastCode(const std::string& phone) const {
+        std::string code;
+        const std::regex line("SMS to " + phone + ": code ([0-9]{6})");
+        for (const std::string& l : Log()) {
+            std::smatch m;
+            if (std::regex_search(l, m, line)) code = m[1];
+        }
+        return code;
+    }
+
+    // Seconds added to the server's clock.
+    std::atomic<std::int64_t> clockOffset{0};
+
+private:
+    fs::path root_;
+    bool ownsRoot_ = false;
+    mutable std::mutex lock_;
+    std::vector<std::string> log_;
+    std::unique_ptr<contentserver::ContentServer> server_;
+};
+
+}  // namespace testing_support

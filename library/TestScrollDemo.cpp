@@ -58,13 +58,23 @@ void TestScrollDemo::Awake() {
     tuijianUrl = Base() + kRecommended;
     configLoginpath = (fs::path(engine::Application::persistentDataPath) / "usermsg.txt").string();
     savedLogin_.SetPath(configLoginpath);
-    Loom::Initialize();  // on the main thread: the cover thread hands pictures back through it
     if (!coverThread_.joinable()) coverThread_ = std::thread([this] { ThreadDownLoadImg(); });
+    GameObject* pump = GameObject::Create("CoverHandBack");
+    pump_ = pump->AddComponent<FramePump>();
+    std::weak_ptr<int> alive = alive_;
+    pump_->pump = [this, alive] {
+        if (!alive.expired()) DrainCovers();
+    };
 }
 
 void TestScrollDemo::OnDestroy() {
     StopCoverThread();
     alive_.reset();
+    if (pump_) {
+        pump_->pump = nullptr;
+        if (!pump_->gameObject()->destroyed()) GameObject::Destroy(pump_->gameObject());
+        pump_ = nullptr;
+    }
 }
 
 void TestScrollDemo::Start() {

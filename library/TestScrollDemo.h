@@ -34,6 +34,15 @@ private:
     std::shared_ptr<std::unordered_set<CoverSlot*>> registry_;
 };
 
+// Runs an action in every frame step from a root object of its own, shown whatever the store shows.
+class FramePump : public engine::Component {
+public:
+    std::function<void()> pump;
+    void Update() override {
+        if (pump) pump();
+    }
+};
+
 // Controller of the online library's store screen, on the object "DemoScript" under the screen's
 // root: the home panel (recommended list and book strip), the category grid, the score list
 // (a book, a category, a search or the favourites), the cover cache with its thread, and the
@@ -220,9 +229,18 @@ private:
         CoverSlot* slot = nullptr;
         std::string imgPATH;
     };
+    // What the cover thread hands back: a picture that decodes, or the reason it was dropped.
+    struct CoverResult {
+        CoverJob job;
+        std::vector<std::uint8_t> bytes;
+        std::shared_ptr<engine::Texture> texture;
+        std::string warning;
+    };
     void ThreadDownLoadImg();
     void FPointDown(const CoverJob& job);
-    static std::optional<std::vector<std::uint8_t>> DownByte(const std::string& uri);
+    // Main thread: caches the pictures handed back and shows each on a cell still bound to it.
+    void DrainCovers();
+    static std::optional<std::vector<std::uint8_t>> DownByte(const std::string& uri, std::string* warning);
     void StopCoverThread();
 
     // Account helpers.
@@ -240,6 +258,8 @@ private:
     std::mutex actionsLock_;
     std::condition_variable actionsWake_;
     std::deque<CoverJob> actions;
+    std::deque<CoverResult> handedBack_;
+    FramePump* pump_ = nullptr;
     std::atomic<bool> imgDowningTiaochu{false};
     bool stopCovers_ = false;
     std::thread coverThread_;

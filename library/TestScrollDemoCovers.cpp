@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "core/FileWrite.h"
-#include "core/Loom.h"
 #include "engine/Application.h"
 #include "library/TestScrollDemo.h"
 
@@ -89,30 +88,42 @@ void TestScrollDemo::ThreadDownLoadImg() {
 }
 
 void TestScrollDemo::FPointDown(const CoverJob& job) {
-    auto bytes = DownByte(job.uri);
-    if (!bytes) return;
-    // Only a picture of a sensible size is kept: a small file may declare a huge one.
-    auto texture = engine::Texture::Decode(*bytes, kMaxCoverSide);
-    if (!texture) {
-        engine::Debug::LogWarning("library: the cover " + job.uri + " is not a picture that can be shown");
-        return;
+    // The cover thread touches no scene object and no engine service: it hands everything back.
+    CoverResult result{job, {}, nullptr, ""};
+    if (auto bytes = DownByte(job.uri, &result.warning)) {
+        // Only a picture of a sensible size is kept: a small file may declare a huge one.
+        result.texture = engine::Texture::Decode(*bytes, kMaxCoverSide);
+        if (result.texture) result.bytes = std::move(*bytes);
+        else result.warning = "library: the cover " + job.uri + " is not a picture that can be shown";
     }
-    auto registry = slots_;
-    Loom::QueueOnMainThread([registry, job, bytes = std::move(*bytes), texture = std::move(texture)] {
-        const fs::path target = fs::path(job.imgPATH) / library_text::CoverFileName(job.uri);
-        const std::string error = WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (!error.empty()) engine::Debug::LogWarning("library: cover cache: " + error);
-        if (!registry->count(job.slot) || job.slot->uri != job.uri) return;
-        GameObject* cell = job.slot->gameObject();
-        GameObject* image = cell ? cell->FindChild("Image") : nullptr;
-        if (auto* view = image ? image->GetComponent<engine::Image>() : nullptr) {
-            view->sprite = engine::Sprite::FromTexture(texture, job.uri);
-            view->color = engine::Color::white();
-        }
-    });
+    std::lock_guard lock(actionsLock_);
+    handedBack_.push_back(std::move(result));
 }
 
-std::optional<std::vector<std::uint8_t>> TestScrollDemo::DownByte(const std::string& uri) {
+void TestScrollDemo::DrainCovers() {
+    std::deque<CoverResult> results;
+    {
+        std::lock_guard lock(actionsLock_);
+        results.swap(handedBack_);
+    }
+    for (CoverResult& r : results) {
+        if (!r.warning.empty()) engine::Debug::LogWarning(r.warning);
+        if (!r.texture) continue;
+        const fs::path target = fs::path(r.job.imgPATH) / library_text::CoverFileName(r.job.uri);
+        const std::string error =
+            WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+        if (!error.empty()) engine::Debug::LogWarning("library: cover cache: " + error);
+        if (!slots_->count(r.job.slot) || r.job.slot->uri != r.job.uri) continue;
+        GameObject* cell = r.job.slot->gameObject();
+        GameObject* image = cell ? cell->FindChild("Image") : nullptr;
+        if (auto* view = image ? image->GetComponent<engine::Image>() : nullptr) {
+            view->sprite = engine::Sprite::FromTexture(r.texture, r.job.uri);
+            view->color = engine::Color::white();
+        }
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> TestScrollDemo::DownByte(const std::string& uri, std::string* warning) {
     // No cookies of the store: a client of its own.
     HttpHelper http;
     http.connectTimeoutMs = 3000;
@@ -121,7 +132,7 @@ std::optional<std::vector<std::uint8_t>> TestScrollDemo::DownByte(const std::str
     auto body = http.GetAndGetStream(uri, "");
     const long status = http.response().status;
     if (!body || status < 200 || status > 299) {
-        engine::Debug::LogWarning("library: cover " + uri + " not downloaded");
+        *warning = "library: cover " + uri + " not downloaded";
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(body->begin(), body->end());

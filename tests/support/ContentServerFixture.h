@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -48,14 +50,10 @@ inline const fs::path& SeedTemplate() {
 
 class LocalServer {
 public:
-    // A server over a fresh copy of the seeded folder under `root` (a new temporary folder when empty).
-    explicit LocalServer(fs::path root = {}) {
+    // A server over a fresh copy of the seeded folder; `configure` may add handlers before it starts.
+    explicit LocalServer(std::function<void(httplib::Server&)> configure = nullptr) {
         static std::atomic<int> counter{0};
-        if (root.empty()) {
-            root = fs::temp_directory_path() / ("velto-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-            ownsRoot_ = true;
-        }
-        root_ = root;
+        root_ = fs::temp_directory_path() / ("velto-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(root_);
         fs::create_directories(root_);
         fs::copy(SeedTemplate(), root_, fs::copy_options::recursive);
@@ -68,14 +66,13 @@ public:
         };
         o.clock = [this] { return 1'700'000'000 + clockOffset.load(); };
         server_ = std::make_unique<contentserver::ContentServer>(o);
+        if (configure) configure(server_->http());
         server_->Start();
     }
     ~LocalServer() {
         server_.reset();
-        if (ownsRoot_) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
+        std::error_code ec;
+        fs::remove_all(root_, ec);
     }
 
     contentserver::ContentServer& server() { return *server_; }
@@ -104,7 +101,6 @@ public:
 
 private:
     fs::path root_;
-    bool ownsRoot_ = false;
     mutable std::mutex lock_;
     std::vector<std::string> log_;
     std::unique_ptr<contentserver::ContentServer> server_;

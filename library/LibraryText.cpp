@@ -1,5 +1,6 @@
 #include "library/LibraryText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -8,6 +9,13 @@ namespace library_text {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimView(std::string_view text) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && Blank(text[a])) ++a;
+    while (b > a && Blank(text[b - 1])) --b;
+    return text.substr(a, b - a);
+}
 
 std::optional<int> WholeNumber(std::string_view text) {
     int value = 0;
@@ -58,12 +66,7 @@ void ForEachCodePoint(std::string_view s, F&& f) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
-    std::size_t a = 0, b = text.size();
-    while (a < b && Blank(text[a])) ++a;
-    while (b > a && Blank(text[b - 1])) --b;
-    return std::string(text.substr(a, b - a));
-}
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string UrlEncode(std::string_view text) {
     static const char* digits = "0123456789abcdef";
@@ -89,24 +92,25 @@ std::string FormBody(const std::vector<std::pair<std::string, std::string>>& fie
 
 std::vector<MusicInfo> ReadMusicList(std::string_view reply, const std::string& base, ListTotals& totals) {
     std::vector<MusicInfo> rows;
-    const std::string whole = Trim(reply);
+    const std::string_view whole = TrimView(reply);
     if (whole.empty() || whole == "endpage" || whole == "null") return rows;
     std::string text;
     text.reserve(whole.size());
     for (char ch : whole)
         if (ch != '{' && ch != '"') text += ch;
     if (!text.empty() && text.back() == '}') text.pop_back();
+    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '}')) + 1);
 
     Split(text, '}', [&](std::string_view record) {
         MusicInfo row;
         Split(record, ',', [&](std::string_view field) {
             const std::size_t colon = field.find(':');
             if (colon == std::string_view::npos) return;
-            const std::string key = Trim(field.substr(0, colon));
-            std::string value = Trim(field.substr(colon + 1));
+            const std::string_view key = TrimView(field.substr(0, colon));
+            const std::string_view value = TrimView(field.substr(colon + 1));
             if (key == "sid") row.sid = value;
             else if (key == "title") row.title = value;
-            else if (key == "pic") row.pic = value.size() <= 1 ? std::string() : base + value;
+            else if (key == "pic") row.pic = value.size() <= 1 ? std::string() : base + std::string(value);
             else if (key == "author") row.author = value;
             else if (key == "yuyan") row.yuyan = value;
             else if (key == "view") row.view = value;

@@ -51,7 +51,7 @@ TestScrollDemo::TestScrollDemo() : slots_(std::make_shared<std::unordered_set<Co
 
 TestScrollDemo::~TestScrollDemo() { StopCoverThread(); }
 
-std::string TestScrollDemo::Base() { return IConstantInterface::HOMEURL() + "/"; }
+std::string TestScrollDemo::Base() { return IConstantInterface::BaseUrl(); }
 
 void TestScrollDemo::Awake() {
     if (!UI) UI = gameObject()->parent();

@@ -1,7 +1,7 @@
 #pragma once
 
-// A local content server for tests: seeded once per test program from the repository, copied
-// into a fresh folder for each server, answering on 127.0.0.1 at a free port in-process.
+// A local content server for tests: a copy of the folder seeded from the repository at build
+// time for each server, answering on 127.0.0.1 at a free port in-process.
 // Header-only: only the test programs that use it link the server library.
 
 #include <atomic>
@@ -26,27 +26,8 @@ namespace fs = std::filesystem;
 // The demo users' password in the seeded data (the seed tool's default).
 inline constexpr const char* kDemoPassword = "demo1234";
 
-// The seeded folder of this test program (a few PBKDF2 rounds only: tests log in often).
-inline const fs::path& SeedTemplate() {
-    struct Template {
-        fs::path dir;
-        Template() {
-            dir = fs::temp_directory_path() / ("velto-seed-" + std::to_string(getpid()));
-            contentserver::Seed::Options o;
-            o.source = VELTO_SOURCE_DIR;
-            o.styles = fs::path(VELTO_BINARY_DIR) / "assets/style";
-            o.out = dir;
-            o.iterations = 1000;
-            contentserver::Seed(o).Run();
-        }
-        ~Template() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    };
-    static Template t;
-    return t.dir;
-}
+// The folder seeded at build time (VELTO_TEST_SEED), with few PBKDF2 rounds: tests log in often.
+inline fs::path SeedTemplate() { return VELTO_TEST_SEED; }
 
 class LocalServer {
 public:

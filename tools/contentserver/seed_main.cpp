@@ -1,5 +1,8 @@
 // velto-seed: builds the content server's folder from the repository's files.
-//   velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT]
+//   velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]
+// (N: PBKDF2 rounds of the demo users' password hashes, 200000 unless given)
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -14,8 +17,9 @@ int main(int argc, char** argv) {
         else if (a == "--styles" && hasValue) options.styles = argv[++i];
         else if (a == "--out" && hasValue) options.out = argv[++i];
         else if (a == "--demo-password" && hasValue) options.demoPassword = argv[++i];
+        else if (a == "--iterations" && hasValue) options.iterations = std::max(1, std::atoi(argv[++i]));
         else {
-            std::cerr << "usage: velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT]\n";
+            std::cerr << "usage: velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]\n";
             return 2;
         }
     }

@@ -155,27 +155,23 @@ void Seed::Gather() {
                             {"default3 3-4", "爵士华尔兹 3-4"}, {"default4 3-4", "分解和弦 3-4"},
                             {"default1 6-8", "抒情 6-8"},      {"default2 6-8", "快板 6-8"},
                             {"default3 6-8", "切分 6-8"},      {"default4 6-8", "分解和弦 6-8"}};
-    n = 0;
-    for (const Style& st : styles) {
-        Score s{st.title, ".stl", ReadBytes(options_.styles / (std::string(st.file) + ".mid")), {7}};
-        if (n < 4) s.lists.insert(s.lists.begin(), 3);
-        s.cate = "节奏";
-        s.recommended = n < 2;
-        scores_.push_back(std::move(s));
-        ++n;
-    }
+    // The first `inBook` of each kind are in the book "节奏与鼓" too; the first two are recommended.
+    const auto generated = [&](const auto& items, const char* ext, int list, const char* cate, int inBook) {
+        int k = 0;
+        for (const Style& st : items) {
+            Score s{st.title, ext, ReadBytes(options_.styles / (std::string(st.file) + ".mid")), {list}};
+            if (k < inBook) s.lists.insert(s.lists.begin(), 3);
+            s.cate = cate;
+            s.recommended = k < 2;
+            scores_.push_back(std::move(s));
+            ++k;
+        }
+    };
+    generated(styles, ".stl", 7, "节奏", 4);
     const Style drums[] = {{"defaultdrum1 4-4", "军鼓加花 4-4"}, {"defaultdrum2 4-4", "通鼓加花 4-4"},
                            {"defaultdrum1 3-4", "军鼓加花 3-4"}, {"defaultdrum2 3-4", "通鼓加花 3-4"},
                            {"defaultdrum1 6-8", "军鼓加花 6-8"}, {"defaultdrum2 6-8", "通鼓加花 6-8"}};
-    n = 0;
-    for (const Style& st : drums) {
-        Score s{st.title, ".drum", ReadBytes(options_.styles / (std::string(st.file) + ".mid")), {8}};
-        if (n < 2) s.lists.insert(s.lists.begin(), 3);
-        s.cate = "鼓";
-        s.recommended = n < 2;
-        scores_.push_back(std::move(s));
-        ++n;
-    }
+    generated(drums, ".drum", 8, "鼓", 2);
 }
 
 std::vector<std::uint8_t> Seed::Picture(int w, int h, int seed, bool page) {

@@ -81,16 +81,13 @@ void TestScrollDemo::Start() {
     std::error_code ec;
     fs::create_directories(fs::path(engine::Application::persistentDataPath) / "img", ec);
     InitUI(true, true, true);
-    // The server test: a real answer to the user-info request, within a few seconds.
-    if (!HttpHelper::Offline()) {
-        const long total = httpHelper.totalTimeoutMs, connect = httpHelper.connectTimeoutMs;
-        httpHelper.totalTimeoutMs = std::min(total, 5000L);
-        httpHelper.connectTimeoutMs = std::min(connect, 3000L);
-        const Fetched test = Get(Base() + kPlugin + "&usrinfo=yes", false);
-        httpHelper.totalTimeoutMs = total;
-        httpHelper.connectTimeoutMs = connect;
-        if (test.outcome == Outcome::Ok) Jiazai(false);
-    }
+    // The start-up waits a few seconds at most for each request, and asks nothing more of a
+    // server that did not pass the test (a real answer to the user-info request).
+    const long total = httpHelper.totalTimeoutMs, connect = httpHelper.connectTimeoutMs;
+    httpHelper.totalTimeoutMs = std::min(total, 5000L);
+    httpHelper.connectTimeoutMs = std::min(connect, 3000L);
+    const bool answered = !HttpHelper::Offline() && Get(Base() + kPlugin + "&usrinfo=yes", false).outcome == Outcome::Ok;
+    if (answered) Jiazai(false);
     if (login) {
         // The smaller side of the screen less 100, in the units of the panel's canvas.
         const engine::Canvas* canvas = engine::CanvasOf(*login);
@@ -102,8 +99,14 @@ void TestScrollDemo::Start() {
     ApplyInputState(true);
     ApplyInputState(false);
     ObjSetActive(UI, false);
-    UpdateInfo();
-    ZhuxiaoSwitch();
+    if (answered) {
+        UpdateInfo();
+        ZhuxiaoSwitch();
+    } else {
+        ObjSetActive(zhuxiaoBtn, false);
+    }
+    httpHelper.totalTimeoutMs = total;
+    httpHelper.connectTimeoutMs = connect;
 }
 
 // ---- requests ----

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "core/CredentialStore.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -16,6 +17,7 @@
 
 #ifdef VELTO_HAVE_DESKTOP
 #include "host/desktop/DesktopApp.h"
+#include "host/desktop/SecretStore.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     for (const auto& [key, value] : options.settings) Settings::Override(key, value);
     PrepareData();
 
+    host::desktop::SecretStore secrets;
+    CredentialStore::Install(&secrets);
     host::desktop::DesktopApp app(options);
     if (!app.Open(&error)) {
         std::cerr << "velto: " << error << "\n";

@@ -22,8 +22,15 @@ struct ShareLock {
 void LockShare(CURL*, curl_lock_data, curl_lock_access, void* user) { static_cast<ShareLock*>(user)->mutex.lock(); }
 void UnlockShare(CURL*, curl_lock_data, void* user) { static_cast<ShareLock*>(user)->mutex.unlock(); }
 
+struct BodySink {
+    std::string* body;
+    std::size_t limit;  // 0: none
+};
+
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->limit && sink->body->size() + size * count > sink->limit) return 0;  // ends the transfer
+    sink->body->append(data, size * count);
     return size * count;
 }
 
@@ -189,7 +196,9 @@ std::string HttpHelper::Perform(const std::string& method, const std::string& ur
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response_.body);
+    BodySink sink{&response_.body, maxReplyBytes};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    if (maxReplyBytes) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, AppendHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response_.headers);
     if (body) {

@@ -68,6 +68,8 @@ public:
     // Limits of every request, in milliseconds.
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
+    // A reply body longer than this fails like a broken reply (0: no limit).
+    std::size_t maxReplyBytes = 0;
 
     // "" without a network (no request made); "noweb" when the request fails.
     std::string GetAndGetHtml(const std::string& targetURL, const std::string& contentType,

@@ -21,6 +21,8 @@ std::string IConstantInterface::HOMEURL() {
     return url;
 }
 
+std::string IConstantInterface::BaseUrl() { return HOMEURL() + "/"; }
+
 std::optional<int> IConstantInterface::zipMima() { return IntSetting("zipMima"); }
 std::optional<int> IConstantInterface::oveMima() { return IntSetting("oveMima"); }
 std::string IConstantInterface::POST() { return Settings::Get("post", ""); }

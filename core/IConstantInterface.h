@@ -7,6 +7,8 @@
 struct IConstantInterface {
     // Base address of the content server (scheme and host, no trailing slash): the setting "homeurl".
     static std::string HOMEURL();
+    // The base address every request path is appended to: HOMEURL() + "/".
+    static std::string BaseUrl();
 
     static constexpr const char* SPRITEDIR = "Sprite/Sprite_";
     static constexpr const char* PARENTLINENAME = "ParentLine";

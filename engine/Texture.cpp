@@ -22,6 +22,14 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes) {
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, int maxSide) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) return nullptr;
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) return nullptr;
+    return Decode(bytes);
+}
+
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, std::string name) {
     if (!texture) return nullptr;
     auto sprite = std::make_shared<Sprite>();

@@ -19,6 +19,8 @@ struct Texture {
 
     // Decodes PNG, JPEG, BMP or GIF bytes; nullptr when the bytes are not an image.
     static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes);
+    // The same, refusing a picture wider or higher than maxSide before decoding it.
+    static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, int maxSide);
 };
 
 // A region of a texture drawn by an Image.

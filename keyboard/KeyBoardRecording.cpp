@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/FileWrite.h"
 #include "core/InterfaceSound.h"
 #include "core/Loom.h"
 #include "core/ScenePublicVar.h"
@@ -29,26 +30,7 @@ std::string SelectedName() {
 // Writes bytes to a temporary file beside the target, then renames it over the target, so the
 // target is either the old file or the whole new one. Returns the failure, or "".
 std::string WriteWhole(const fs::path& target, const void* data, std::size_t size) {
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot create " + temp.string();
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush()) {
-            out.close();
-            fs::remove(temp, ec);
-            return "cannot write " + temp.string();
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temp, ec);
-        return "cannot replace " + target.string() + ": " + why;
-    }
-    return "";
+    return WriteFileAtomically(target, std::string_view(static_cast<const char*>(data), size));
 }
 
 // Standard Base64 (line breaks and blanks allowed); nothing when the text is not Base64.

@@ -254,7 +254,7 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
     } else if (name == "updata") {
         CheckVersion();
     } else if (name == "shezhijiaochen") {
-        InterfaceSound::OpenUrl(IConstantInterface::HOMEURL() + "/app/veltojiaochen.html");
+        InterfaceSound::OpenUrl(IConstantInterface::BaseUrl() + "app/veltojiaochen.html");
     } else if (name == "tuichu") {
         engine::Application::Quit();
     }
@@ -313,7 +313,7 @@ void KeyBoard::CheckVersion() {
     }
     if (versionCheckRunning) return;
     versionCheckRunning = true;
-    const std::string url = IConstantInterface::HOMEURL() + "/plugin.php?id=velto_down&app=yes&checkbanben=android";
+    const std::string url = IConstantInterface::BaseUrl() + "plugin.php?id=velto_down&app=yes&checkbanben=android";
     const long connectMs = versionConnectTimeoutMs;
     const long totalMs = versionTotalTimeoutMs;
     std::weak_ptr<int> token = versionToken_;

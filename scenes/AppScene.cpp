@@ -13,6 +13,7 @@
 #include "practice/Pubuliu.h"
 #include "scenes/AccompanimentScene.h"
 #include "scenes/FallingNotesScene.h"
+#include "scenes/LibraryScene.h"
 #include "scenes/PlayAlongScene.h"
 #include "scenes/SettingsScene.h"
 
@@ -356,6 +357,7 @@ void BuildAppScene(engine::World& world) {
     AgreementPanels(canvas, size, kb);
     BuildPlayAlongScene(canvas, kb);
     BuildSettingsScene(canvas, kb);
+    BuildLibraryScene(canvas, kb);
     BuildAccompanimentScene(canvas, kb);
 }
 

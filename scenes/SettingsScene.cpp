@@ -12,7 +12,6 @@
 #include "keyboard/ChooseYinse.h"
 #include "keyboard/KeyBoard.h"
 #include "library/RecyclingListView.h"
-#include "library/TestScrollDemo.h"
 
 namespace scenes {
 
@@ -201,17 +200,6 @@ void BuildSettingsScene(GameObject* canvas, KeyBoard* kb) {
         BindSharedControls(board, kb);
     }
     DevicePanel(canvas, kb);
-    if (GameObject* library = canvas->FindChild("UI")) {
-        GameObject* script = GameObject::Create("DemoScript", library);
-        auto* demo = script->AddComponent<TestScrollDemo>();
-        demo->UI = library;
-        kb->testScrollDemo = demo;
-        // The way back from the library screen.
-        GameObject* back = TopLeft("UI1_backBtn", library, 30, 30, 300, 140);
-        back->AddComponent<engine::Image>()->color = kControl;
-        back->AddComponent<engine::Button>()->onClick.AddListener([demo] { demo->UI1_backBtn(); });
-        Label("Text", back, 0, 0, 300, 140, "返回", 60);
-    }
 }
 
 }  // namespace scenes

@@ -347,7 +347,10 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     engine::GameObject* tempo = t.kb->iphonekeyboard->FindDescendant("jiepaisudu");
     ASSERT_NE(tempo, nullptr);
     tempo->GetComponent<engine::Slider>()->SetValueWithoutNotify(120);
-    EXPECT_EQ(t.Press("jiaochen"), AfterStyleSoundOff({"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127"}));
+    // No content server answers here: the library says so once.
+    const char* noServer = "dialogMessage 连接服务器失败，请稍后再试！";
+    EXPECT_EQ(t.Press("jiaochen"),
+              AfterStyleSoundOff({"SendMidi 176 120 0", "SendMidi 178 120 0", "SendMidi 176 64 127", noServer}));
     EXPECT_FALSE(t.kb->beginOK);
     EXPECT_FALSE(t.kb->xunhuan);
     EXPECT_FALSE(t.kb->setsudubyme);
@@ -360,7 +363,7 @@ TEST(SettingsPanel, OnlineLibraryAndTheUpdateAddress) {
     ScenePublicVar::updataurl = "https://127.0.0.1/velto.apk";
     t.kb->SetcenterNamed("jiaochen");
     t.app.StepFrames(2);
-    EXPECT_EQ(t.app.log("dialogMessage"), (Lines{"dialogMessage 需要更新，3秒后转到更新地址！"}));
+    EXPECT_EQ(t.app.log("dialogMessage"), (Lines{noServer, noServer, "dialogMessage 需要更新，3秒后转到更新地址！"}));
     t.app.Advance(3.2f);
     EXPECT_EQ(opened, (Lines{"https://127.0.0.1/velto.apk"}));
     engine::Application::openUrlHook = nullptr;

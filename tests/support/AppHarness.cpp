@@ -5,6 +5,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "core/CredentialStore.h"
 #include "core/InterfaceSound.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
@@ -41,11 +42,16 @@ AppHarness::AppHarness() {
     world_ = std::make_unique<engine::World>();
     host_ = std::make_unique<host::ScriptedHost>(*world_);
     InterfaceSound::SetActivity(host_.get());
+    secrets_ = std::make_unique<host::MemoryCredentialStore>();
+    CredentialStore::Install(secrets_.get());
+    // No content server unless a test starts one.
+    Settings::Override("homeurl", "http://127.0.0.1:9");
 }
 
 AppHarness::~AppHarness() {
     InterfaceSound::SetActivity(nullptr);
     world_.reset();
+    CredentialStore::Install(nullptr);
     host_.reset();
     engine::Debug::sink = nullptr;
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "host/scripted/MemoryCredentialStore.h"
 #include "host/scripted/ScriptedHost.h"
 
 namespace testing_support {
@@ -19,6 +20,8 @@ public:
 
     engine::World& world() { return *world_; }
     host::ScriptedHost& host() { return *host_; }
+    // The credential storage of the scripted host, installed while the harness lives.
+    host::MemoryCredentialStore& secrets() { return *secrets_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
     // Steps frames of the given length (the app's 60 frames per second by default).
@@ -44,6 +47,7 @@ public:
 private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<host::ScriptedHost> host_;
+    std::unique_ptr<host::MemoryCredentialStore> secrets_;
     std::filesystem::path dataFolder_;
     std::vector<std::string> engineLog_;
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+// A local content server for tests: a copy of the folder seeded from the repository at build
+// time for each server, answering on 127.0.0.1 at a free port in-process.
+// Header-only: only the test programs that use it link the server library.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tools/contentserver/ContentServer.h"
+#include "tools/contentserver/Seed.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// The demo users' password in the seeded data (the seed tool's default).
+inline constexpr const char* kDemoPassword = "demo1234";
+
+// The folder seeded at build time (VELTO_TEST_SEED), with few PBKDF2 rounds: tests log in often.
+inline fs::path SeedTemplate() { return VELTO_TEST_SEED; }
+
+class LocalServer {
+public:
+    // A server over a fresh copy of the seeded folder; `configure` may add handlers before it starts.
+    explicit LocalServer(std::function<void(httplib::Server&)> configure = nullptr) {
+        static std::atomic<int> counter{0};
+        root_ = fs::temp_directory_path() / ("velto-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        fs::copy(SeedTemplate(), root_, fs::copy_options::recursive);
+        contentserver::ContentServer::Options o;
+        o.root = root_.string();
+        o.iterations = 1000;
+        o.log = [this](const std::string& line) {
+            std::lock_guard lock(lock_);
+            log_.push_back(line);
+        };
+        o.clock = [this] { return 1'700'000'000 + clockOffset.load(); };
+        server_ = std::make_unique<contentserver::ContentServer>(o);
+        if (configure) configure(server_->http());
+        server_->Start();
+    }
+    ~LocalServer() {
+        server_.reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    contentserver::ContentServer& server() { return *server_; }
+    int port() const { return server_->port(); }
+    // "http://127.0.0.1:PORT": the app's "homeurl".
+    std::string HomeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+    const fs::path& root() const { return root_; }
+
+    std::vector<std::string> Log() const {
+        std::lock_guard lock(lock_);
+        return log_;
+    }
+    // The last SMS code the server sent to `phone` (only its log has it), "" when none.
+    std::string LastCode(const std::string& phone) const {
+        std::string code;
+        const std::regex line("SMS to " + phone + ": code ([0-9]{6})");
+        for (const std::string& l : Log()) {
+            std::smatch m;
+            if (std::regex_search(l, m, line)) code = m[1];
+        }
+        return code;
+    }
+
+    // Seconds added to the server's clock.
+    std::atomic<std::int64_t> clockOffset{0};
+
+private:
+    fs::path root_;
+    mutable std::mutex lock_;
+    std::vector<std::string> log_;
+    std::unique_ptr<contentserver::ContentServer> server_;
+};
+
+}  // namespace testing_support

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "score/GuitarOveParse.h"
-#include "score/OveBytes.h"
+#include "score/live/GuitarOveParse.h"
+#include "score/format/OveBytes.h"
 
 using namespace Overture;
 using Bytes = std::vector<std::uint8_t>;

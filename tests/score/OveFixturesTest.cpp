@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "score/GuitarOveParse.h"
-#include "score/OveBytes.h"
+#include "score/live/GuitarOveParse.h"
+#include "score/format/OveBytes.h"
 
 using namespace Overture;
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "score/OveBytes.h"
+#include "score/format/OveBytes.h"
 #include "score/OveEnum.h"
 #include "score/ScoreModel.h"
 

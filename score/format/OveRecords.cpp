@@ -1,4 +1,4 @@
-#include "score/OveRecords.h"
+#include "score/format/OveRecords.h"
 
 namespace Overture {
 

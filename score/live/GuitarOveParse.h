@@ -7,7 +7,7 @@
 
 #include "practice/Midi.h"
 #include "score/MidEvent.h"
-#include "score/OveBytes.h"
+#include "score/format/OveBytes.h"
 #include "score/OveEnum.h"
 #include "score/ScoreModel.h"
 

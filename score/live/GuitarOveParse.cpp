@@ -1,4 +1,4 @@
-#include "score/GuitarOveParse.h"
+#include "score/live/GuitarOveParse.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "keyboard/KeyBoard.h"
-#include "score/OveRecords.h"
+#include "score/format/OveRecords.h"
 
 namespace Overture {
 

@@ -107,92 +107,44 @@ void GuitarOveParse::loadStream(const std::vector<std::uint8_t>& oveByte) {
     BeginWalk(file.size());
     OveChunkWalker walker(file);
     OveChunk chunk;
-    int a = 0, l = 0, t = 0, N = 0;
+    WalkPosition at;
     while (walker.next(chunk)) {
         const std::string& tag = chunk.tag;
-        if (tag == "OVSC") {
-            OvscParse(chunk.body);
-        } else if (tag == "TRAK") {
-            TrakParse(chunk.body);
-        } else if (tag == "LINE") {
-            LineParse(chunk.body, file.size() - walker.pos());
-        } else if (tag == "BARL") {
-            N = chunk.count;
-        } else if (tag == "MEAS") {
-            MeasParse(chunk.body, a, l);
-            if (a + 1 < lineData[static_cast<std::size_t>(l)].barCount) {
-                ++a;
-            } else {
-                a = 0;
-                ++l;
-            }
-        } else if (tag == "COND") {
-            parseCond(chunk.body, a);
-            ++a;
-            if (a == N) {
+        if (ReadCommonChunk(chunk, file.size() - walker.pos(), at)) continue;
+        if (tag == "COND") {
+            parseCond(chunk.body, at.measure);
+            if (++at.measure == at.measures) {
                 MeasPosXprocess();
-                a = 0;
+                at.measure = 0;
             }
         } else if (tag == "BDAT") {
-            if (t >= static_cast<int>(trakHead.size()))
-                throw OveError("measure data of track " + std::to_string(t) + " without a TRAK record");
-            if (a == 0) {
-                noteClef = trakHead[static_cast<std::size_t>(t)].clef;
-                noteKey = trakHead[static_cast<std::size_t>(t)].key;
-                truckOneNoteIndex.push_back(noteIndex);
-            }
-            Meas& meas = measAt(a);
-            if (t < 2) {
-                meas.clef[static_cast<std::size_t>(t)] = noteClef;
-                measHaveNote = false;
-                BdatParse(chunk.body, a, t);
-                if (!measHaveNote) {
-                    ++noteIndex;
-                    Note rest;
-                    rest.isNote = false;
-                    rest.noteType = OveEnum::NoteType::Note_Whole;
-                    rest.noteX = NoteDataOffset(a, 512);
-                    rest.noteY = staffCenter + static_cast<float>(LineSpace / 2) - static_cast<float>(trackShift() * t);
-                    dataAt(a, t).noteData.push_back({rest});
-                    measHaveNote = true;
-                }
-                if (t == 0) {
-                    MidEvent e;
-                    e.eventType = 204;
-                    e.vaule1 = meas.numerator;
-                    e.vaule2 = meas.denominator;
-                    e.startTime = meas.tickBegin;
-                    midiEvList.push_back(e);
-                    if (a == 0) {
-                        measStart.eventType = e.eventType;
-                        measStart.vaule1 = e.vaule1;
-                        measStart.vaule2 = e.vaule2;
-                        measStart.startTime = e.startTime;
-                    }
-                }
-            } else {
-                measHaveNote = false;
-                BdatParse(chunk.body, a, t);
-            }
-            measNoteOnCount = 0;
-            measFingerCount = 0;
-            ++a;
-            if (a == N) {
+            BdatStep(chunk.body, at.measure, at.track);
+            if (++at.measure == at.measures) {
                 screenI = 0;
-                ++t;
-                a = 0;
+                ++at.track;
+                at.measure = 0;
             }
         } else if (tag == "TITL") {
             parseTitle(chunk.body);
-        } else if (tag == "LHAD") {
-            parseLeftHand(chunk.body);
-        } else if (tag == "RHAD") {
-            parseRightHand(chunk.body);
-        } else if (tag == "DATA") {
-            parseHandData(chunk.body);
         }
         // TRKL, PAGL, LINL: counts not used; other sized chunks skipped; bare tags step on.
     }
+}
+
+void GuitarOveParse::BdatStep(const ByteView& body, int a, int t) {
+    BeginMeasureData(a, t);
+    Meas& meas = measAt(a);
+    measHaveNote = false;
+    if (t >= 2) {
+        BdatParse(body, a, t);
+    } else {
+        meas.clef[static_cast<std::size_t>(t)] = noteClef;
+        BdatParse(body, a, t);
+        if (!measHaveNote) AddWholeRest(a, t);
+        if (t == 0) AddTimeSignature(204, meas.tickBegin, 0, meas, a == 0);
+    }
+    measNoteOnCount = 0;
+    measFingerCount = 0;
 }
 
 void GuitarOveParse::TrakParse(const ByteView& tmp) {
@@ -267,25 +219,8 @@ void GuitarOveParse::BdatParse(const ByteView& tmp, int measureIndex, int truckI
             continue;
         }
         if (truckIndex >= 2) continue;
-        switch (type) {
-        case 16: parseBeam(e.body, truckIndex, measureIndex); break;
-        case 18: parseClef(e.body, truckIndex, measureIndex); break;
-        case 19: parseWedge(e.body, truckIndex, measureIndex); break;
-        case 20: parseDynamics(e.body, truckIndex, measureIndex); break;
-        case 22: parseDecorators(e.body, truckIndex, measureIndex); break;
-        case 23: parseKey(e.body, truckIndex, measureIndex); break;
-        case 24: parseLyric(e.body, truckIndex, measureIndex); break;
-        case 25: parseOctaveShift(e.body, truckIndex, measureIndex); break;
-        case 30: parseTie(e.body, truckIndex, measureIndex); break;
-        case 171: parseMidiController(e.body, measureIndex, truckIndex); break;
-        case 172:
-            e.body.u8(2); e.body.u16(3); e.body.u8(6);
-            break;
-        case 173:
-            e.body.u16(3); e.body.u8(6);
-            break;
-        default: break;
-        }
+        if (type == 16) parseBeam(e.body, truckIndex, measureIndex);
+        else ReadCommonElement(e, truckIndex, measureIndex);
     }
 }
 

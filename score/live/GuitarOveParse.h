@@ -42,8 +42,8 @@ public:
 
     // Walk and the chunk records that differ from the other readers'.
     void loadStream(const std::vector<std::uint8_t>& oveByte);
-    void TrakParse(const ByteView& tmp);
-    void MeasParse(const ByteView& tmp, int measureIndex, int lineIndex);
+    void TrakParse(const ByteView& tmp) override;
+    void MeasParse(const ByteView& tmp, int measureIndex, int lineIndex) override;
     void parseCond(const ByteView& tmp, int measureIndex);
     void BdatParse(const ByteView& tmp, int measureIndex, int truckIndex);
     void parseTitle(const ByteView& tmp);
@@ -61,6 +61,7 @@ public:
     void ClearData();
 
 private:
+    void BdatStep(const ByteView& body, int measureIndex, int truckIndex);
     void beatFromTempo(int tempo);
     void beatFromMeter();
     int stepLength(const MidEvent& e) const;

@@ -94,28 +94,9 @@ void GuitarOveParse::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m
         ChordSeconds seconds(c.stemUp);
         for (std::size_t i = 0; i < n; ++i) {
             const NoteRecord& r = c.notes[i];
-            if (r.staffNibble == 1) cross = -1;
-            else if (r.staffNibble == 7) cross = 1;
-
-            Note note;
-            note.noteIsGrace = c.grace;
-            note.noteType = noteType;
-            note.noteDot = c.dots;
-            note.noteInBeam = stem.inBeam;
-            note.noteStemUp = c.stemUp;
-            note.noteStemY = stem.y;
-            note.isNote = true;
-            note.noteKey = noteKey;
-            note.noteAccidental = AccidentalOf(r.accidentalByte);
-            note.noteClef = cross != 0 ? GetKuaHangClef(r.line, r.key) : noteClef;
-            note.noteInLine = r.line;
-
+            Note note = ContainerNote(c, r, stem, t, cross);
             const int length = NominalLength(r.length, c.noteType);
             note.noteX = x + static_cast<float>(seconds.Next(r.line));
-
-            const float centre = staffCenter - static_cast<float>(trackShift() * t) + static_cast<float>(trackShift() * cross);
-            note.noteY = centre + static_cast<float>((LineSpace * r.line) / 2);
-            note.noteStaffCenter = centre;
 
             const int pitch = r.key + octaveShiftAt(m, t, x);
 
@@ -160,15 +141,7 @@ void GuitarOveParse::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m
                 e.screenNO = screenI;
             }
 
-            bool repeated = false;
-            const long long limit = static_cast<long long>(e.startTime) - measAt(m).measBarTickCount;
-            for (auto it = target.rbegin(); it != target.rend(); ++it) {
-                if (it->startTime == e.startTime && it->vaule1 == e.vaule1) {
-                    repeated = true;
-                    break;
-                }
-                if (it->startTime < limit) break;
-            }
+            const bool repeated = Repeated(target, e, measAt(m).measBarTickCount);
             if (!repeated) {
                 target.push_back(e);
                 ++measNoteOnCount;
@@ -176,23 +149,9 @@ void GuitarOveParse::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m
             notes.push_back(note);
         }
 
-        if (c.hasArticulations) {
-            std::vector<Articulation> marks;
-            for (const ArticulationRecord& a : c.articulations) {
-                const auto code = static_cast<OveEnum::ArticulationType>(a.code);
-                if (a.code == 30) spread = a.spread;
-                if (std::any_of(marks.begin(), marks.end(), [code](const Articulation& e) { return e.articulation == code; }))
-                    continue;
-                Articulation mark;
-                mark.articulation = code;
-                mark.artUp = a.above;
-                mark.artX = x;
-                mark.artY1 = notes.empty() ? 0 : notes.front().noteY;
-                mark.artY2 = notes.empty() ? 0 : notes.back().noteY;
-                marks.push_back(mark);
-            }
-            data.articulationData.push_back(std::move(marks));
-        }
+        if (c.hasArticulations)
+            spread = parseArticulation(c, x, notes.empty() ? 0 : notes.front().noteY,
+                                       notes.empty() ? 0 : notes.back().noteY, t, m).spread;
     }
 
     hexian.clear();

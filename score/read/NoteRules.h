@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
+#include "score/MidEvent.h"
 #include "score/OveEnum.h"
 
 // Rules for the notes of a container that every reader applies alike.
@@ -25,6 +27,14 @@ inline int FoldPitch(int pitch) {
     while (pitch > 127) pitch -= 12;
     while (pitch < 0) pitch += 12;
     return pitch;
+}
+
+// True when `hand` already holds a note-on of this start and pitch, looking back one bar.
+inline bool Repeated(const std::vector<MidEvent>& hand, const MidEvent& on, int barTicks) {
+    const long long oldest = static_cast<long long>(on.startTime) - barTicks;
+    for (auto it = hand.rbegin(); it != hand.rend() && it->startTime >= oldest; ++it)
+        if (it->startTime == on.startTime && it->vaule1 == on.vaule1) return true;
+    return false;
 }
 
 // Seconds of a chord: a note one staff step from the note before it moves to the other side of the

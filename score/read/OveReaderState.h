@@ -26,6 +26,15 @@ struct ReaderVariant {
     bool tempoAsMetaEvent = true;
 };
 
+// Where a chunk walk stands: MEAS chunks count measures within their line, COND and BDAT chunks
+// within the score; `measures` is the count of the BARL chunk.
+struct WalkPosition {
+    int measure = 0;
+    int line = 0;
+    int track = 0;
+    int measures = 0;
+};
+
 // What every OVE reader reads into, and the readers they share: the chunk records (tracks, lines,
 // measures, conditions, hands), the score elements other than containers, and the strip layout that
 // places them. Each reader variant adds its own walk and containers on top. Every failure throws
@@ -33,6 +42,9 @@ struct ReaderVariant {
 class OveReaderState {
 public:
     explicit OveReaderState(const ReaderVariant& variant);
+    virtual ~OveReaderState() = default;
+    OveReaderState(const OveReaderState&) = default;
+    OveReaderState& operator=(const OveReaderState&) = default;
 
     // Model and events.
     std::uint8_t version = 0;
@@ -82,10 +94,11 @@ public:
 
     // Chunk records.
     void OvscParse(const ByteView& tmp);
-    void TrakParse(const ByteView& tmp);
+    // A reader may add to the track and measure records (the live reader derives its beat units).
+    virtual void TrakParse(const ByteView& tmp);
     // `bytesAfter`: what the file holds after the chunk, where the line's STAF chunks must fit.
     void LineParse(const ByteView& tmp, std::size_t bytesAfter);
-    void MeasParse(const ByteView& tmp, int measureIndex, int lineIndex);
+    virtual void MeasParse(const ByteView& tmp, int measureIndex, int lineIndex);
     void AddMeasure(const MeasRecord& r, int measureIndex, int lineIndex);
     TimeBlock parseCond(const ByteView& tmp, int measureIndex);
     void MeasRepeatProcess(OveEnum::RepeatType measRepeat, int stratTick, int endTick);
@@ -118,6 +131,13 @@ public:
     void parseTie(const ByteView& tmp, int truckIndex, int measureIndex);
     void parseMidiController(const ByteView& tmp, int measureIndex, int truckIndex);
     static OveEnum::ClefType GetKuaHangClef(int line, int noteNo);
+    // A container's articulation records become one mark array of its measure, each mark once.
+    struct ContainerMarks {
+        int spread = 0;         // of an arpeggio record; 0 for none
+        bool staccato = false;  // a staccato or staccatissimo record
+    };
+    ContainerMarks parseArticulation(const ContainerRecord& c, float xPosition, float y1, float y2, int truckIndex,
+                                     int measureIndex);
     // Semitones the measure's last octave shift adds at container x (0 outside it).
     int octaveShiftAt(int measureIndex, int truckIndex, float x);
 
@@ -136,6 +156,9 @@ public:
                   const std::function<bool(int, std::size_t)>& skip = {});
     // The stem end of a container outside a beam.
     float PlainStem(const ContainerRecord& c) const;
+    // A note of a container as every reader places it: on its track's staff or, after a staff change
+    // (which `cross` carries from note to note), on the staff above or below; x is left to the reader.
+    Note ContainerNote(const ContainerRecord& c, const NoteRecord& r, const Stem& stem, int truckIndex, int& cross) const;
 
     Meas& measAt(int index);
     const Meas& measAt(int index) const;
@@ -144,6 +167,19 @@ public:
 protected:
     // A walk over a file of `fileSize` bytes begins.
     void BeginWalk(std::size_t fileSize);
+    // Reads a chunk that every reader reads alike (OVSC, TRAK, LINE, BARL, MEAS, LHAD, RHAD, DATA);
+    // false for the others. `bytesAfter`: what the file holds after the chunk.
+    bool ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at);
+    // The start of a BDAT chunk of `truckIndex`: a track's first measure takes the clef and key of its
+    // track record.
+    void BeginMeasureData(int measureIndex, int truckIndex);
+    // Reads an element of a BDAT chunk that every reader reads alike (all but beams, texts and
+    // containers); false for the others.
+    bool ReadCommonElement(const OveElement& e, int truckIndex, int measureIndex);
+    // The whole rest a measure without containers shows on the staff of `truckIndex`.
+    void AddWholeRest(int measureIndex, int truckIndex);
+    // The time signature of a measure as an event, and as the start record for the first measure.
+    void AddTimeSignature(std::uint8_t code, int startTime, int voice, const Meas& meas, bool firstMeasure);
 
 private:
     std::vector<Beam> BeamLines(const BeamRecord& r, int measureIndex) const;

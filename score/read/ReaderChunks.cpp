@@ -25,6 +25,46 @@ void OveReaderState::BeginWalk(std::size_t fileSize) {
     stavesDeclared_ = 0;
 }
 
+bool OveReaderState::ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at) {
+    const std::string& tag = chunk.tag;
+    if (tag == "OVSC") {
+        OvscParse(chunk.body);
+    } else if (tag == "TRAK") {
+        TrakParse(chunk.body);
+    } else if (tag == "MEAS") {
+        MeasParse(chunk.body, at.measure, at.line);
+        if (at.measure + 1 < lineData[static_cast<std::size_t>(at.line)].barCount) {
+            ++at.measure;
+        } else {
+            at.measure = 0;
+            ++at.line;
+        }
+    } else if (tag == "LINE") {
+        LineParse(chunk.body, bytesAfter);
+    } else if (tag == "BARL") {
+        at.measures = chunk.count;
+    } else if (tag == "LHAD") {
+        parseLeftHand(chunk.body);
+    } else if (tag == "RHAD") {
+        parseRightHand(chunk.body);
+    } else if (tag == "DATA") {
+        parseHandData(chunk.body);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void OveReaderState::BeginMeasureData(int m, int t) {
+    if (t >= static_cast<int>(trakHead.size()))
+        throw OveError("measure data of track " + std::to_string(t) + " without a TRAK record");
+    if (m == 0) {
+        noteClef = trakHead[static_cast<std::size_t>(t)].clef;
+        noteKey = trakHead[static_cast<std::size_t>(t)].key;
+        truckOneNoteIndex.push_back(noteIndex);
+    }
+}
+
 void OveReaderState::OvscParse(const ByteView& tmp) { version = tmp.u8(0); }
 
 void OveReaderState::TrakParse(const ByteView& tmp) {

@@ -2,6 +2,8 @@
 // shift, tie, MIDI controller, and the clef of a note written on the other staff.
 #include "score/read/OveReaderState.h"
 
+#include <algorithm>
+
 #include "score/read/NoteRules.h"
 
 namespace Overture {
@@ -88,6 +90,48 @@ void OveReaderState::parseOctaveShift(const ByteView& tmp, int truckIndex, int m
     o.endTick = r.endTick;
     o.posY = markHeight(truckIndex, r.yOffset);
     dataAt(measureIndex, truckIndex).octaveData.push_back(o);
+}
+
+bool OveReaderState::ReadCommonElement(const OveElement& e, int truckIndex, int measureIndex) {
+    switch (e.type) {
+    case 18: parseClef(e.body, truckIndex, measureIndex); break;
+    case 19: parseWedge(e.body, truckIndex, measureIndex); break;
+    case 20: parseDynamics(e.body, truckIndex, measureIndex); break;
+    case 22: parseDecorators(e.body, truckIndex, measureIndex); break;
+    case 23: parseKey(e.body, truckIndex, measureIndex); break;
+    case 24: parseLyric(e.body, truckIndex, measureIndex); break;
+    case 25: parseOctaveShift(e.body, truckIndex, measureIndex); break;
+    case 30: parseTie(e.body, truckIndex, measureIndex); break;
+    case 171: parseMidiController(e.body, measureIndex, truckIndex); break;
+    // Program change, channel pressure and pitch wheel are read and dropped.
+    case 172: e.body.u8(2); e.body.u16(3); e.body.u8(6); break;
+    case 173: e.body.u16(3); e.body.u8(6); break;
+    case 174: e.body.u16(3); e.body.u16(5); break;
+    default: return false;
+    }
+    return true;
+}
+
+OveReaderState::ContainerMarks OveReaderState::parseArticulation(const ContainerRecord& c, float xPosition, float y1,
+                                                                 float y2, int truckIndex, int measureIndex) {
+    ContainerMarks result;
+    std::vector<Articulation> marks;
+    for (const ArticulationRecord& a : c.articulations) {
+        const auto code = static_cast<OveEnum::ArticulationType>(a.code);
+        if (a.code == 23 || a.code == 24) result.staccato = true;
+        if (a.code == 30) result.spread = a.spread;
+        if (std::any_of(marks.begin(), marks.end(), [code](const Articulation& m) { return m.articulation == code; }))
+            continue;
+        Articulation mark;
+        mark.articulation = code;
+        mark.artUp = a.above;
+        mark.artX = xPosition;
+        mark.artY1 = y1;
+        mark.artY2 = y2;
+        marks.push_back(mark);
+    }
+    dataAt(measureIndex, truckIndex).articulationData.push_back(std::move(marks));
+    return result;
 }
 
 int OveReaderState::octaveShiftAt(int measureIndex, int truckIndex, float x) {

@@ -106,6 +106,11 @@ public:
     void parseRightHand(const ByteView& tmp);
     void parseHandData(const ByteView& tmp);
     int CurrentTickCount(int startTick, int measureIndex) const;
+    // Not called by the strip walks: the counts of TRKL and PAGL, and a STAF body into the staff
+    // `staffNo` of the last line read.
+    void TrklParse(int _tracksCount) { tracksCount = _tracksCount; }
+    void PaglParse(int _pageCount) { pageCount = _pageCount; }
+    void StaffParse(const ByteView& tmp, int staffNo);
 
     // Layout.
     static float MeasOffset(int key, int numerator);

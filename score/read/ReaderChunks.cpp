@@ -96,6 +96,16 @@ void OveReaderState::LineParse(const ByteView& tmp, std::size_t bytesAfter) {
     lineData.push_back(std::move(line));
 }
 
+void OveReaderState::StaffParse(const ByteView& tmp, int staffNo) {
+    const StaffRecord r = DecodeStaff(tmp);
+    if (lineData.empty() || staffNo < 0 || staffNo >= static_cast<int>(lineData.back().staff.size()))
+        throw OveError("staff " + std::to_string(staffNo) + " of no line read");
+    Staff& staff = lineData.back().staff[static_cast<std::size_t>(staffNo)];
+    staff.clef = r.clef;
+    staff.key = r.key;
+    staff.visible = r.visible;
+}
+
 void OveReaderState::MeasParse(const ByteView& tmp, int measureIndex, int lineIndex) {
     AddMeasure(DecodeMeas(tmp), measureIndex, lineIndex);
 }

@@ -180,7 +180,8 @@ void StripReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c
         return (a.right ? RightNoteOnList : LeftNoteOnList)[a.onIndex];
     };
     if (staccato)
-        for (const AddedNote& a : added) midiEvList[a.offIndex].startTime = 30 - midiEvList[a.offIndex].endTime;
+        for (const AddedNote& a : added)
+            midiEvList[a.offIndex].startTime = CheckedInt(30LL - midiEvList[a.offIndex].endTime, "note end tick");
     if (c.notes.size() > 1 && spread != 0 && !added.empty()) {
         // The note-ons this container added, lowest pitch first, start later or earlier step by step.
         std::vector<std::size_t> order(added.size());
@@ -188,13 +189,16 @@ void StripReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return onOf(added[a]).vaule1 < onOf(added[b]).vaule1; });
         const long long n = static_cast<long long>(added.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            onOf(added[order[k]]).startTime -= static_cast<int>((static_cast<long long>(k) * spread / n) / 2);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            MidEvent& on = onOf(added[order[k]]);
+            const long long shifted = on.startTime - (static_cast<long long>(k) * spread / n) / 2;
+            on.startTime = CheckedInt(std::max(0LL, shifted), "note start tick");
+        }
     }
     for (const AddedNote& a : added) {
         MidEvent& off = midiEvList[a.offIndex];
         const int onStart = onOf(a).startTime;
-        if (off.startTime <= onStart) off.startTime = onStart + 1;
+        if (off.startTime <= onStart) off.startTime = CheckedInt(onStart + 1LL, "note end tick");
         if (a.tieStart && !staccato) pendingTies_.push_back({t, a.voice, a.key, a.offIndex, onStart});
     }
     // Each hand keeps the note-ons of a chord in pitch order, as the arpeggio plays them.
@@ -258,7 +262,7 @@ void StripReader::StoreChord(std::vector<Note> notes, int m, int t, int tick, in
 void StripReader::ExtendTie(int t, int voice, int key, int endTick, bool chainEnds) {
     for (auto it = pendingTies_.begin(); it != pendingTies_.end(); ++it) {
         if (it->track != t || it->voice != voice || it->key != key) continue;
-        midiEvList[it->offIndex].startTime = std::max(endTick, it->onStart + 1);
+        midiEvList[it->offIndex].startTime = CheckedInt(std::max<long long>(endTick, it->onStart + 1LL), "note end tick");
         if (chainEnds) pendingTies_.erase(it);
         return;
     }

@@ -78,6 +78,11 @@ TEST(StripNotes, NoteOffs) {
     tiny.notes[0].length = 10;
     ContainerSpec spreadDown = Notes({{60, 0, 0, 0, 30}, {64, 2, 0, 0, 30}});
     spreadDown.arpeggioSpread = -60;
+    ContainerSpec spreadUp = Notes({{67, 4}, {60, 0}, {64, 2}}, 960, 500), spreadAtStart = Notes({{60, 0}, {64, 2}});
+    spreadUp.arpeggioSpread = spreadAtStart.arpeggioSpread = 60;
+    ContainerSpec twoHands = Notes({{64, 2}, {60, 0}, {67, 4}});  // the 60 to the left hand
+    twoHands.notes[1].head = 8;
+    twoHands.arpeggioSpread = -60;
     ContainerSpec overlong = Quarter(60), breve = Quarter(62, 0, 100), odd = Quarter(64, 0, 200);
     overlong.notes[0].length = 4000;  // a quarter: its nominal 480
     breve.notes[0].length = 3840;
@@ -92,6 +97,12 @@ TEST(StripNotes, NoteOffs) {
         {"shorter than 21 ticks: one tick", {evo::Container(tiny)}, "144@0:60 128@1:60"},
         {"arpeggio spread downwards past the notes' end", {evo::Container(spreadDown)},
          "144@0:60 128@10:60 144@15:64 128@16:64"},
+        {"arpeggio spread upwards: the higher notes earlier", {evo::Container(spreadUp)},
+         "144@940:67 144@950:64 144@960:60 128@1420:67 128@1420:60 128@1420:64"},
+        {"arpeggio spread upwards at the first beat", {evo::Container(spreadAtStart)},
+         "144@0:60 144@0:64 128@460:60 128@460:64"},
+        {"an arpeggio over both hands' lists", {evo::Container(twoHands)},
+         "144@0:60 144@10:64 144@20:67 128@460:64 128@460:60 128@460:67"},
         {"lengths past 3840 of a note type", {evo::Container(overlong), evo::Container(breve), evo::Container(odd)},
          "144@0:60 144@0:62 144@0:64 128@460:60 128@3820:62 128@3980:64"},
         {"a tied chain ends with its last note", {tied(0, 1), tied(480, 3), tied(960, 2)}, "144@0:60 128@1420:60"},

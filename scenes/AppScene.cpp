@@ -14,6 +14,7 @@
 #include "scenes/AccompanimentScene.h"
 #include "scenes/FallingNotesScene.h"
 #include "scenes/PlayAlongScene.h"
+#include "scenes/ScoreLayerScene.h"
 #include "scenes/SettingsScene.h"
 
 namespace scenes {
@@ -349,14 +350,13 @@ void BuildAppScene(engine::World& world) {
 
     GameObject* library = Panel("UI", canvas, {0, 0, size.x, size.y, Corner::Center}, Color::white());
     library->transform().pivot = {0.5f, 0.5f};
-    Node("NoteData", canvas, {0, 0, 0, 0});
-    Node("Finger", canvas, {0, 0, 0, 0});
 
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
     BuildPlayAlongScene(canvas, kb);
     BuildSettingsScene(canvas, kb);
     BuildAccompanimentScene(canvas, kb);
+    BuildScoreLayer(world);
 }
 
 }  // namespace scenes

@@ -19,12 +19,15 @@ engine::GameObject* BuildScoreLayer(engine::World& world) {
     layer->AddComponent<engine::ScreenLayer>();
     world.CreateObject("NoteData", layer);
     world.CreateObject("Finger", layer);
+    AddScoreTemplates();
+    return layer;
+}
 
+void AddScoreTemplates() {
     auto font = std::make_unique<engine::GameObject>("font");
     font->transform().localScale = {kLabelScale, kLabelScale, 1};
     font->AddComponent<engine::WorldText>();
     engine::Templates::Add("font", std::move(font));
-    return layer;
 }
 
 }  // namespace scenes

@@ -120,6 +120,7 @@ TEST(ScoreLayerKit, DestroyImmediateTakesObjectsOutNowAndRefsNoticeWithoutReadin
 
     remover->victim = root;
     app.StepFrames(1);
+    remover->victim = nullptr;
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(rootRef);
@@ -132,7 +133,6 @@ TEST(ScoreLayerKit, DestroyImmediateTakesObjectsOutNowAndRefsNoticeWithoutReadin
     EXPECT_FALSE(laterRef);
 
     // Removed now, freed at the end of the frame: the parent's list changes at once.
-    remover->victim = nullptr;
     GameObject* parent = w.CreateObject("parent");
     GameObject* child = w.CreateObject("child", parent);
     child->AddComponent<Counter>(&updates, &destroyed);

@@ -16,9 +16,10 @@ public:
     std::shared_ptr<Sprite> sprite;
     Color color = Color::white();
 
-    // Where the sprite lands: the world point of its rectangle's lower-left texel corner and the
-    // signed world size of the rectangle (negative on a mirrored axis), so texture coordinate
-    // (u, v) from the lower left lands at origin + size * (u, v).
+    // Where the sprite lands: the world point of its rectangle's lower-left corner and the signed
+    // world size of the rectangle (negative on a mirrored axis), so the point (u, v) of the
+    // rectangle, u from its left edge and v from its bottom edge (its last texture row), 0 to 1,
+    // lands at origin + size * (u, v).
     struct Quad {
         Vec2 origin;
         Vec2 size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -16,6 +17,11 @@ class World;
 class ScreenLayer : public Component {
 public:
     ScreenLayer() { SkipFrameWalks(); }
+
+    // Raised by whoever changes what the layer shows, so that a renderer may keep what it
+    // rasterised for as long as the revision stays the same.
+    std::uint64_t revision = 0;
+    void MarkChanged() { ++revision; }
 
     // The first shown root of the world that carries a layer, or nullptr.
     static GameObject* Find(const World& world);

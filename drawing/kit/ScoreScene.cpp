@@ -8,6 +8,8 @@
 #include "drawing/kit/DrawError.h"
 #include "drawing/kit/LineGrouping.h"
 #include "drawing/kit/ScoreGlyphs.h"
+#include "engine/LineRenderer.h"
+#include "engine/ScreenLayer.h"
 #include "engine/Templates.h"
 
 namespace drawing {
@@ -40,6 +42,8 @@ void ShowDrawing(const ScoreDrawing& drawing) {
     ClearScoreObjects();
     drawing.Place();
     CombineObject();
+    if (engine::GameObject* layer = engine::LineKit::Camera())
+        if (auto* screen = layer->GetComponent<engine::ScreenLayer>()) screen->MarkChanged();
 }
 
 }  // namespace drawing

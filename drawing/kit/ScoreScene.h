@@ -14,7 +14,7 @@ void CheckScene();
 void ClearScoreObjects();
 
 // Clears the previous drawing, places `drawing` (its first line being the line root) and groups
-// its lines, whose meshes merge on the next frame.
+// its lines, whose meshes merge on the next frame to the same picture; raises the layer's revision.
 void ShowDrawing(const ScoreDrawing& drawing);
 
 }  // namespace drawing

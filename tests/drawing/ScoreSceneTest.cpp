@@ -13,6 +13,7 @@
 #include "drawing/strip/NumberedStrip.h"
 #include "engine/LineRenderer.h"
 #include "engine/Mesh.h"
+#include "engine/ScreenLayer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Templates.h"
 #include "engine/WorldText.h"
@@ -162,12 +163,15 @@ TEST(ScoreScene, ASecondDrawingReplacesTheFirstAndEmptiesTheFallingNotesPanel) {
     const std::size_t firstCount = scene.NoteData()->childCount();
     EXPECT_EQ(ScenePublicVar::waterfall->childCount(), 0u);
 
+    const auto* layer = GameObject::Find("ScoreLayer")->GetComponent<engine::ScreenLayer>();
+    const auto revision = layer->revision;
     Strip second(1);
     second.measures[0].key = 2;
     second.measures[0].clef[1] = E::ClefType::Clef_Bass;
     DrawNumberedStrip(second.score);
     const GameObject* secondRoot = GameObject::Find(kRoot);
     ASSERT_NE(secondRoot, nullptr);
+    EXPECT_EQ(layer->revision, revision + 1);  // a renderer knows to draw it anew
     EXPECT_NE(secondRoot, firstRoot);
     EXPECT_EQ(scene.NoteData()->childCount(), firstCount + 3);  // the old ones go at the end of the frame
     scene.app.StepFrames(1);

@@ -29,6 +29,7 @@ public:
 // Something drawn in a layout rectangle, which may catch raycasts.
 class Graphic : public Component {
 public:
+    Graphic() { SkipFrameWalks(); }
     Color color = Color::white();
     bool raycastTarget = true;
 };

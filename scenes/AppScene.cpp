@@ -15,6 +15,7 @@
 #include "scenes/FallingNotesScene.h"
 #include "scenes/LibraryScene.h"
 #include "scenes/PlayAlongScene.h"
+#include "scenes/ScoreLayerScene.h"
 #include "scenes/SettingsScene.h"
 
 namespace scenes {
@@ -350,8 +351,6 @@ void BuildAppScene(engine::World& world) {
 
     GameObject* library = Panel("UI", canvas, {0, 0, size.x, size.y, Corner::Center}, Color::white());
     library->transform().pivot = {0.5f, 0.5f};
-    Node("NoteData", canvas, {0, 0, 0, 0});
-    Node("Finger", canvas, {0, 0, 0, 0});
 
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
@@ -359,6 +358,7 @@ void BuildAppScene(engine::World& world) {
     BuildSettingsScene(canvas, kb);
     BuildLibraryScene(canvas, kb);
     BuildAccompanimentScene(canvas, kb);
+    BuildScoreLayer(world);
 }
 
 }  // namespace scenes

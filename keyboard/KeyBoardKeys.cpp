@@ -299,15 +299,17 @@ void KeyBoard::SendBanzouke(int chennel, int note_i, int lidu, bool comeFromLoom
 
 void KeyBoard::FlushBantanTemp() {
     if (bantanTemp.empty() && bantanOffTemp_.empty()) return;
-    // Cancels only the waiting accompaniment-key notes; the rest of the queue stays.
+    // Cancels only the waiting accompaniment-key notes; the rest of the queue stays. Every key
+    // still waiting, pressed or already released, sounds once with the new chord and rings until
+    // the next chord's all-sound-off.
     ++bantanSerial_;
+    bantanTemp.insert(bantanOffTemp_.begin(), bantanOffTemp_.end());
+    bantanOffTemp_.clear();
     for (const auto& [i, entry] : bantanTemp) {
         const int v = i == 0 ? std::min(bantanlidu + 5, 127) : bantanlidu;
         SoundBantanEntry(0x92, entry, v);
     }
     bantanTemp.clear();
-    for (const auto& [i, entry] : bantanOffTemp_) SoundBantanEntry(0x82, entry, 0);
-    bantanOffTemp_.clear();
 }
 
 void KeyBoard::SendLastmidiOFF() {

@@ -222,12 +222,13 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     Control("gentan", bofang, {20, 15, 270, 120}, "跟弹", 50);
     Control("xunhuan", bofang, {310, 15, 270, 120}, "循环", 50);
 
-    GameObject* lidu = Panel("liduset", board, {0, 0, width * 0.6f, height * 0.6f, Corner::Center}, kPanel);
-    lidu->transform().pivot = {0.5f, 0.5f};
     ChordLabelPanel(board, width, height, kb);
     GameObject* settings = Panel("allcontor", board, {0, 0, width * 0.85f, height * 0.85f, Corner::Center}, kPanel);
     settings->transform().pivot = {0.5f, 0.5f};
     Label("title", settings, {0, -20, width * 0.85f, 120, Corner::TopLeft}, "设置", 70, Color::white());
+    // The velocity panel opens from the settings panel and lies over it.
+    GameObject* lidu = Panel("liduset", board, {0, 0, width * 0.6f, height * 0.6f, Corner::Center}, kPanel);
+    lidu->transform().pivot = {0.5f, 0.5f};
     // The choosers open from the settings panel and lie over it.
     for (const char* chooser : {"shoosestyles", "shoosesdrum", "shoosesyinse"}) {
         GameObject* p = Panel(chooser, board, {0, 0, width * 0.8f, height * 0.8f, Corner::Center}, kPanel);

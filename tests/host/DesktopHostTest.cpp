@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/FontLibrary.h"
 #include "host/desktop/MidiPorts.h"
 #include "host/desktop/TickTimer.h"
 #include "tests/support/AppHarness.h"
@@ -94,6 +95,32 @@ TEST(DesktopHost, OpenFileReturnsTheCommandLineFile) {
     o.openedFile = (app.dataFolder() / "gone.vt").string();
     DesktopHost gone(app.world(), o);
     EXPECT_TRUE(gone.OpenFile().empty());
+}
+
+// A "font" setting that names no usable font falls back to the default font, said in one line.
+TEST(FontLibrary, ASettingThatNamesNoUsableFontFallsBackToTheDefault) {
+    testing_support::AppHarness app;
+    const std::string fallback = host::desktop::FontLibrary().path();
+    if (fallback.empty()) GTEST_SKIP() << "no default font (fonts-wqy-microhei)";
+    const fs::path notAFont = app.dataFolder() / "notes.ttf";
+    std::ofstream(notAFont) << "not a font";
+    for (const std::string& setting : {(app.dataFolder() / "missing.ttf").string(), app.dataFolder().string(),
+                                       notAFont.string()}) {
+        SCOPED_TRACE(setting);
+        Settings::Override("font", setting);
+        const std::size_t before = app.engineLog().size();
+        host::desktop::FontLibrary fonts;
+        EXPECT_TRUE(fonts.ok());
+        EXPECT_EQ(fonts.path(), fallback);
+        EXPECT_GT(fonts.Measure("设置", 40, false), 0);
+        ASSERT_EQ(app.engineLog().size(), before + 1);
+        EXPECT_NE(app.engineLog().back().find(setting), std::string::npos) << app.engineLog().back();
+    }
+    // A usable font given by the setting is the one used, without a word.
+    Settings::Override("font", fallback);
+    const std::size_t before = app.engineLog().size();
+    EXPECT_EQ(host::desktop::FontLibrary().path(), fallback);
+    EXPECT_EQ(app.engineLog().size(), before);
 }
 
 TEST(DesktopHost, PadLayoutFollowsTheWindowShapeUnlessSet) {

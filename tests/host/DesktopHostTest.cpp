@@ -92,9 +92,41 @@ TEST(DesktopHost, OpenFileReturnsTheCommandLineFile) {
     EXPECT_EQ(opened.OpenFile().size(), 4u);  // every time it is asked
     DesktopHost none(app.world(), {});
     EXPECT_TRUE(none.OpenFile().empty());
-    o.openedFile = (app.dataFolder() / "gone.vt").string();
-    DesktopHost gone(app.world(), o);
-    EXPECT_TRUE(gone.OpenFile().empty());
+}
+
+// A file given to the app that cannot be a recording is refused with a message, once, and
+// nothing of it is read.
+TEST(DesktopHost, AFileThatCannotBeOpenedIsSaidOnce) {
+    testing_support::AppHarness app;
+    const fs::path empty = app.dataFolder() / "empty.vt";
+    std::ofstream(empty).close();
+    const fs::path large = app.dataFolder() / "large.vt";
+    std::ofstream(large).close();
+    fs::resize_file(large, (32u << 20) + 1);  // sparse: nothing to read but its size
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {app.dataFolder() / "gone.vt", "文件不存在"},
+        {app.dataFolder(), "文件夹"},
+        {empty, "文件是空的"},
+        {large, "文件太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        DesktopHost::Options o;
+        o.openedFile = c.file.string();
+        DesktopHost host(app.world(), o);
+        EXPECT_TRUE(host.OpenFile().empty());
+        const auto shown = host.dialogs().Current();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_NE(shown->find(c.says), std::string::npos) << *shown;
+        EXPECT_NE(shown->find(c.file.filename().string()), std::string::npos) << *shown;
+        host.dialogs().Dismiss();
+        EXPECT_TRUE(host.OpenFile().empty());
+        EXPECT_FALSE(host.dialogs().Current().has_value());
+    }
 }
 
 // A "font" setting that names no usable font falls back to the default font, said in one line.

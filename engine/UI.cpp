@@ -280,6 +280,10 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
     return c;
 }
 
+bool ClipsChildren(const GameObject& object) {
+    return object.GetComponent<ScrollRect>() || object.GetComponent<RectMask2D>();
+}
+
 // ---- EventSystem ----
 
 namespace {

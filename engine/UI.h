@@ -195,6 +195,16 @@ private:
     Vec2 contentStart_{};
 };
 
+// Shows the children of its object only inside the object's layout rectangle, as a scroll view
+// shows its content.
+class RectMask2D : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask2D>(*this); }
+};
+
+// Whether an object's children are drawn only inside its rectangle: a scroll view or a RectMask2D.
+bool ClipsChildren(const GameObject& object);
+
 struct RaycastResult {
     GameObject* gameObject = nullptr;
     Graphic* graphic = nullptr;

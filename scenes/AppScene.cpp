@@ -269,9 +269,11 @@ GameObject* FallingNotesKeyboard(GameObject* canvas, Vec2 size, KeyBoard* kb) {
     GameObject* board = Panel("keyboardPubuliu", canvas, {0, 0, W, H, Corner::Center}, Color::rgb255(18, 20, 26), false);
     board->transform().pivot = {0.5f, 0.5f};
     // The bars come first, so that the keys and the controls drawn after them cover a bar that
-    // has reached the keyboard line.
-    Node("pubuliupanel", board, {0, 450, W, 0});
-    GameObject* lane = Node("bantanpubuliu", board, {0, 450, W, 0});
+    // has reached the keyboard line; they show only between the keys and the chord keys.
+    GameObject* view = Node("pubuliuview", board, {0, 450, W, H - 350 - 450});
+    view->AddComponent<engine::RectMask2D>();
+    Node("pubuliupanel", view, {0, 0, W, 0});
+    GameObject* lane = Node("bantanpubuliu", view, {0, 0, W, 0});
     for (int n = 1; n <= 9; ++n) Node("pubu" + std::to_string(n), lane, {W - 9 * 90 + (n - 1) * 90, 0, 80, 0});
     PianoArea(board, {0, 0, W, 520}, 120, 12);
     Panel("pubuliumenu", board, {0, -200, 900, 150, Corner::TopLeft}, kPanel);

@@ -21,10 +21,7 @@ constexpr Color kBlue{174 / 255.0f, 212 / 255.0f, 1.0f, 1.0f};
 constexpr Color kYellow{1.0f, 235 / 255.0f, 4 / 255.0f, 1.0f};
 constexpr Color kGrey{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f};
 
-int TrackOf(const MidiEvent& e) {
-    if (const auto* v = std::get_if<std::int32_t>(&e.Parameters[4])) return *v;
-    return 0;
-}
+int TrackOf(const MidiEvent& e) { return e.Track(); }
 bool IsNoteOn(const MidiEvent& e) { return (e.channel & 0xF0) == 0x90 && e.parameter2 > 0; }
 bool IsNoteOff(const MidiEvent& e) {
     return (e.channel & 0xF0) == 0x80 || ((e.channel & 0xF0) == 0x90 && e.parameter2 == 0);

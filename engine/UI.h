@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,8 @@ public:
 
     // Every raycast target under a screen point, topmost first.
     std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;
+    // The same for many points in one walk of the tree: the hits of each point, topmost first.
+    std::vector<std::vector<RaycastResult>> RaycastAll(std::span<const Vec2> screenPoints) const;
 
     GameObject* currentSelectedGameObject() const { return selected_; }
     void SetSelectedGameObject(GameObject* object) { selected_ = object; }

@@ -83,8 +83,14 @@ void KeyBoard::GetKey() {
     keybantanlefttouchTemp.fill("0");
 
     const bool recordingPanel = luzhiObj && luzhiObj->activeInHierarchy();
-    for (const engine::Touch& touch : touches) {
-        for (const engine::RaycastResult& hit : world->eventSystem().RaycastAll(touch.position)) {
+    // One walk of the screen for every touch: the key handlers change no control's place or shown
+    // state, so each touch sees what it would see alone.
+    std::vector<engine::Vec2> points;
+    points.reserve(touches.size());
+    for (const engine::Touch& touch : touches) points.push_back(touch.position);
+    const auto hitsOfTouches = world->eventSystem().RaycastAll(points);
+    for (const auto& hits : hitsOfTouches) {
+        for (const engine::RaycastResult& hit : hits) {
             engine::GameObject* control = hit.gameObject;
             const std::string& name = control->name();
             if (recordingPanel || Contains(name, "allcontor") || Contains(name, "hexianset") || Contains(name, "liduset"))

@@ -176,7 +176,6 @@ void KeyBoard::SettingsAction(const std::string& name) {
             Show(noteobj, false);
             Show(keyobj, true);
             Loom::QueueOnMainThread([this] { FindPianoStrip(); });
-            ShowToggleStates();
         }
     } else if (name == "bianhuan") {
         // The set shown and the key type change together, so the keys strike the set shown.

@@ -41,6 +41,12 @@ void SetLabelColor(engine::GameObject* obj, engine::Color c) {
     if (auto* text = LabelText(obj)) text->color = c;
 }
 
+// The colour of a toggle's label or image; the alpha stays, as the hidden buttons of the
+// falling-notes layout set it.
+void Repaint(engine::Graphic* graphic, engine::Color c) {
+    if (graphic) graphic->color = {c.r, c.g, c.b, graphic->color.a};
+}
+
 // "OK" in "config.txt" of the data folder, written whole or not at all.
 void WriteAgreementAccepted() {
     namespace fs = std::filesystem;
@@ -183,16 +189,10 @@ void KeyBoard::ShowBnatanPad() {
 engine::Color KeyBoard::PianoSustainColor() const { return yanyin0 == 1 ? kOn : yanyin0 == 2 ? kThird : kOff; }
 
 void KeyBoard::ShowToggleStates() {
-    // The colour changes; the alpha stays, as the hidden buttons of the falling-notes layout set it.
-    const auto paint = [](engine::GameObject* control, engine::Color c, bool image) {
-        if (!control) return;
-        engine::GameObject* holder = image ? control : control->FindChild("Text");
-        engine::Graphic* g = nullptr;
-        if (holder) g = image ? static_cast<engine::Graphic*>(holder->GetComponent<engine::Image>()) : holder->GetComponent<engine::Text>();
-        if (g) g->color = {c.r, c.g, c.b, g->color.a};
+    const auto label = [](engine::GameObject* control, engine::Color c) { Repaint(LabelText(control), c); };
+    const auto image = [](engine::GameObject* control, bool on) {
+        if (control) Repaint(control->GetComponent<engine::Image>(), on ? kOn : kImageOff);
     };
-    const auto label = [&](engine::GameObject* control, engine::Color c) { paint(control, c, false); };
-    const auto image = [&](engine::GameObject* control, bool on) { paint(control, on ? kOn : kImageOff, true); };
     const engine::Color piano = PianoSustainColor();
     const engine::Color bantan = yanyin1 ? kOn : kOff;
     for (engine::GameObject* board : {iphonekeyboard, ipadkeyboard, keyboardPubuliu}) {

@@ -128,8 +128,7 @@ void BianZou1234::LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, 
         const int pai = QuarterNotes(paizi);
         if (!SaneMeter(paizi)) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
         if (!SaneBeat(onePaiTick)) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
-        MidiFile file(bytes);
-        file.CombineTracks();
+        MidiFile file(bytes, {.combine = true});
         std::vector<MidiEvent> events;
         if (!file.tracks.empty()) events = std::move(file.tracks[0].MidiEvents);
         // The fill starts at its first note-on.

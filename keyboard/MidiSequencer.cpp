@@ -18,8 +18,7 @@ std::int64_t SortKey(const MidiEvent& e, std::uint64_t t) {
 std::vector<MidiEvent> MidiSequencer::LoadMidi(std::span<const std::uint8_t> bytes, int onePaiTick, int paizi) {
     if (paizi <= 0) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
     if (onePaiTick <= 0) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
-    MidiFile file(bytes);
-    file.CombineTracks();
+    MidiFile file(bytes, {.combine = true});
     const std::uint64_t D = static_cast<std::uint64_t>(file.mheader.DeltaTiming);
     const std::uint64_t barTicks = D * static_cast<std::uint64_t>(paizi);
     tickCount = paizi * onePaiTick;

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "core/HandedFile.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/World.h"
@@ -199,12 +200,20 @@ void DesktopHost::GotoMarket() {
 
 std::vector<std::uint8_t> DesktopHost::OpenFile() {
     if (options_.openedFile.empty()) return {};
-    std::ifstream in(options_.openedFile, std::ios::binary);
-    if (!in) {
-        engine::Debug::LogWarning("cannot read " + options_.openedFile);
+    // A file that cannot be taken is said once and then forgotten; nothing of it is read.
+    if (const std::string problem = HandedFileProblem(options_.openedFile); !problem.empty()) {
+        options_.openedFile.clear();
+        dialogMessage(problem);
         return {};
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(options_.openedFile, std::ios::binary);
+    std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) {
+        dialogMessage("不能读取文件：" + options_.openedFile);
+        options_.openedFile.clear();
+        return {};
+    }
+    return bytes;
 }
 
 void DesktopHost::shareFile(const std::string& path) {

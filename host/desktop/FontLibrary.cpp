@@ -19,7 +19,6 @@ constexpr long kKeepPictures = 120;
 }  // namespace
 
 std::string FontLibrary::FindFontFile() {
-    if (auto setting = Settings::Get("font")) return *setting;
     const std::vector<std::string> candidates = {
         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
         "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
@@ -31,11 +30,7 @@ std::string FontLibrary::FindFontFile() {
     return {};
 }
 
-FontLibrary::FontLibrary() : path_(FindFontFile()) {
-    if (path_.empty()) {
-        engine::Debug::LogWarning("font: no CJK font found (install fonts-wqy-microhei or set \"font\"); text is not drawn");
-        return;
-    }
+FontLibrary::FontLibrary() {
     if (TTF_WasInit() == 0) {
         if (TTF_Init() != 0) {
             engine::Debug::LogWarning(std::string("font: cannot start SDL_ttf: ") + TTF_GetError());
@@ -43,13 +38,35 @@ FontLibrary::FontLibrary() : path_(FindFontFile()) {
         }
         ttfStarted_ = true;
     }
-    TTF_Font* probe = TTF_OpenFont(path_.c_str(), 16);
-    if (!probe) {
-        engine::Debug::LogWarning("font: cannot open " + path_ + ": " + TTF_GetError() + "; text is not drawn");
+    const auto open = [this](const std::string& file, std::string& why) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            why = "no such file";
+            return false;
+        }
+        TTF_Font* probe = TTF_OpenFont(file.c_str(), 16);
+        if (!probe) {
+            why = TTF_GetError();
+            return false;
+        }
+        fonts_[{16, false}] = probe;
+        path_ = file;
+        ok_ = true;
+        return true;
+    };
+    std::string why;
+    const std::string setting = Settings::Get("font", "");
+    if (!setting.empty() && open(setting, why)) return;
+    const std::string settingProblem = setting.empty() ? "" : "font: \"" + setting + "\" is not a usable font (" + why + ")";
+    const std::string fallback = FindFontFile();
+    if (!fallback.empty() && open(fallback, why)) {
+        if (!settingProblem.empty()) engine::Debug::LogWarning(settingProblem + "; using " + fallback);
         return;
     }
-    fonts_[{16, false}] = probe;
-    ok_ = true;
+    engine::Debug::LogWarning((settingProblem.empty() ? std::string("font: ") : settingProblem + "; ") +
+                              (fallback.empty() ? "no CJK font found (install fonts-wqy-microhei or set \"font\")"
+                                                : "cannot open " + fallback + " (" + why + ")") +
+                              "; text is not drawn");
 }
 
 FontLibrary::~FontLibrary() {

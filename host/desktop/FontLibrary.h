@@ -10,7 +10,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace host::desktop {
 
-// Text in a CJK-capable TrueType font: the setting "font", else Debian's WenQuanYi Micro Hei.
+// Text in a CJK-capable TrueType font: the setting "font", else (and when that font cannot be
+// opened) Debian's WenQuanYi Micro Hei.
 // Rendered lines are kept as coverage masks until they go unused for a while.
 class FontLibrary {
 public:
@@ -33,6 +34,7 @@ public:
     // Called once per drawn picture: forgets lines that were not used for many pictures.
     void EndPicture();
 
+    // The default font file ("" when it is not installed).
     static std::string FindFontFile();
 
 private:

@@ -198,9 +198,9 @@ void SoftwareRenderer::DrawObject(const GameObject& o, const engine::Canvas& can
         }
     }
 
-    // A scroll view shows its content only inside itself.
+    // A scroll view, or any object with a RectMask2D, shows its children only inside itself.
     PixelRect clip = parentClip;
-    if (o.GetComponent<engine::ScrollRect>()) clip = clip.Intersect(box);
+    if (engine::ClipsChildren(o)) clip = clip.Intersect(box);
     for (const auto& child : o.children()) DrawObject(*child, canvas, clip);
 }
 

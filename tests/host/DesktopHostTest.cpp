@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/FontLibrary.h"
 #include "host/desktop/MidiPorts.h"
 #include "host/desktop/TickTimer.h"
 #include "tests/support/AppHarness.h"
@@ -91,9 +92,67 @@ TEST(DesktopHost, OpenFileReturnsTheCommandLineFile) {
     EXPECT_EQ(opened.OpenFile().size(), 4u);  // every time it is asked
     DesktopHost none(app.world(), {});
     EXPECT_TRUE(none.OpenFile().empty());
-    o.openedFile = (app.dataFolder() / "gone.vt").string();
-    DesktopHost gone(app.world(), o);
-    EXPECT_TRUE(gone.OpenFile().empty());
+}
+
+// A file given to the app that cannot be a recording is refused with a message, once, and
+// nothing of it is read.
+TEST(DesktopHost, AFileThatCannotBeOpenedIsSaidOnce) {
+    testing_support::AppHarness app;
+    const fs::path empty = app.dataFolder() / "empty.vt";
+    std::ofstream(empty).close();
+    const fs::path large = app.dataFolder() / "large.vt";
+    std::ofstream(large).close();
+    fs::resize_file(large, (32u << 20) + 1);  // sparse: nothing to read but its size
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {app.dataFolder() / "gone.vt", "文件不存在"},
+        {app.dataFolder(), "文件夹"},
+        {empty, "文件是空的"},
+        {large, "文件太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        DesktopHost::Options o;
+        o.openedFile = c.file.string();
+        DesktopHost host(app.world(), o);
+        EXPECT_TRUE(host.OpenFile().empty());
+        const auto shown = host.dialogs().Current();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_NE(shown->find(c.says), std::string::npos) << *shown;
+        EXPECT_NE(shown->find(c.file.filename().string()), std::string::npos) << *shown;
+        host.dialogs().Dismiss();
+        EXPECT_TRUE(host.OpenFile().empty());
+        EXPECT_FALSE(host.dialogs().Current().has_value());
+    }
+}
+
+// A "font" setting that names no usable font falls back to the default font, said in one line.
+TEST(FontLibrary, ASettingThatNamesNoUsableFontFallsBackToTheDefault) {
+    testing_support::AppHarness app;
+    const std::string fallback = host::desktop::FontLibrary().path();
+    if (fallback.empty()) GTEST_SKIP() << "no default font (fonts-wqy-microhei)";
+    const fs::path notAFont = app.dataFolder() / "notes.ttf";
+    std::ofstream(notAFont) << "not a font";
+    for (const std::string& setting : {(app.dataFolder() / "missing.ttf").string(), app.dataFolder().string(),
+                                       notAFont.string()}) {
+        SCOPED_TRACE(setting);
+        Settings::Override("font", setting);
+        const std::size_t before = app.engineLog().size();
+        host::desktop::FontLibrary fonts;
+        EXPECT_TRUE(fonts.ok());
+        EXPECT_EQ(fonts.path(), fallback);
+        EXPECT_GT(fonts.Measure("设置", 40, false), 0);
+        ASSERT_EQ(app.engineLog().size(), before + 1);
+        EXPECT_NE(app.engineLog().back().find(setting), std::string::npos) << app.engineLog().back();
+    }
+    // A usable font given by the setting is the one used, without a word.
+    Settings::Override("font", fallback);
+    const std::size_t before = app.engineLog().size();
+    EXPECT_EQ(host::desktop::FontLibrary().path(), fallback);
+    EXPECT_EQ(app.engineLog().size(), before);
 }
 
 TEST(DesktopHost, PadLayoutFollowsTheWindowShapeUnlessSet) {

@@ -11,6 +11,9 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
+#include "keyboard/KeyBoard.h"
+#include "practice/Pubuliu.h"
+#include "scenes/AppScene.h"
 #include "tests/support/AppHarness.h"
 
 using namespace engine;
@@ -209,4 +212,38 @@ TEST(Screenshot, DialogIsDrawnOverTheAppAndItsOkButtonClosesIt) {
     dialogs.PointerDown(ok, w, h);
     dialogs.PointerUp(ok, w, h);
     EXPECT_FALSE(dialogs.visible());
+}
+
+// A falling bar is drawn only inside the falling-notes board: not over the chord keys or the
+// controls above it, however far up it reaches.
+TEST(Screenshot, FallingNotesAreDrawnOnlyInsideTheirBoard) {
+    testing_support::AppHarness harness;
+    scenes::BuildAppScene(harness.world());
+    auto o = ShotOptions(Shot("falling-notes-board.png"), 1500, 800);
+    o.frames = 1;
+    DesktopApp app(o);
+    std::string error;
+    ASSERT_TRUE(app.Open(&error)) << error;
+    app.Attach(harness.world());
+    harness.StepFrames(1);
+    harness.Tap("chakanqupu");
+    app.host()->dialogs().Dismiss();
+    Midi note;
+    note.midi = 60;
+    note.noteON = true;
+    note.starTime = 0;
+    note.endTime = 3000;  // a bar far taller than the board
+    KeyBoard::pubuliuClass->CreatePubuliu({note}, nullptr);
+    const Vec2 key = harness.CenterOf("keymidi60");
+    ASSERT_EQ(app.Run(), 0);
+
+    const auto t = ReadPng(o.screenshot);
+    ASSERT_TRUE(t);
+    const Color bar{174 / 255.0f, 212 / 255.0f, 1, 1};
+    const int x = static_cast<int>(key.x);
+    // Canvas units are half a pixel here; the picture's y runs down.
+    const auto row = [](float canvasY) { return 800 - static_cast<int>(canvasY / 2) - 1; };
+    EXPECT_TRUE(Near(Pixel(*t, x, row(1000)), bar));        // in the board
+    EXPECT_FALSE(Near(Pixel(*t, x, row(1254)), bar));       // just under the chord keys
+    EXPECT_FALSE(Near(Pixel(*t, x, row(1420)), bar));       // between the chord keys and the top bar
 }

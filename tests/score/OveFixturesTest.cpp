@@ -1,5 +1,6 @@
 // Real OVE files: every version-4 file reads, its facts agree with the reference reading beside it,
-// version-3 files and every truncation are refused with OveError.
+// version-3 files and every cut inside a chunk are refused with OveError, and a cut between chunks
+// reads the chunks present.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,14 +121,74 @@ TEST(OveFixtures, TruncationAtEveryChunkBoundaryIsACleanError) {
             GuitarOveParse p;
             EXPECT_THROW(p.OveFile(part), OveError);
         }
-        // Cut exactly at a chunk boundary, the remaining prefix either reads or is refused cleanly.
-        for (std::size_t cut : cuts.boundaries) {
-            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    }
+}
+
+namespace {
+
+// A note-on of a play-along list with the bar it belongs to.
+std::string NoteOn(const Midi& m) {
+    return std::string(m.guitar ? "key " : "note ") + std::to_string(m.midi) + " at " + std::to_string(m.starTime) + "-" +
+           std::to_string(m.endTime) + " bar " + std::to_string(m.xiaojiehao);
+}
+
+}  // namespace
+
+// Cut exactly at a chunk boundary: before the first measure data is complete the prefix is refused
+// cleanly; from there on it reads, with the measures of the whole file and the notes of the measure
+// data present (track 0 first, measure by measure, then track 1).
+TEST(OveFixtures, TruncationAtAChunkBoundaryReadsTheChunksPresent) {
+    int reads = 0, refusals = 0;
+    for (const fs::path& file : Version4Files()) {
+        SCOPED_TRACE(file.filename().string());
+        const auto bytes = ReadBytes(file);
+        GuitarOveParse whole;
+        const bool wholeReads = [&] {
+            try {
+                whole.OveFile(bytes);
+                return true;
+            } catch (const OveError&) {
+                return false;
+            }
+        }();
+        const int measures = static_cast<int>(whole.measData.size());
+
+        OveChunkWalker walker{ByteView(bytes)};
+        OveChunk chunk;
+        int bdat = 0;  // measure data chunks present before the cut
+        while (walker.next(chunk)) {
+            if (chunk.tag == "BDAT") ++bdat;
+            if (walker.pos() >= bytes.size()) break;
+            SCOPED_TRACE("cut at " + std::to_string(walker.pos()) + " after " + chunk.tag);
+            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(walker.pos()));
             GuitarOveParse p;
+            if (bdat == 0) {
+                EXPECT_THROW(p.OveFile(part), OveError);
+                ++refusals;
+                continue;
+            }
+            // The notes of the measures whose data is present, as the whole file reads them.
+            const int track0 = std::min(bdat, measures);
+            const int track1 = std::max(0, bdat - measures);
+            std::vector<std::string> expected;
+            if (wholeReads)
+                for (const Midi& m : whole.midis)
+                    if (m.noteON && m.midi > 0 && m.xiaojiehao < (m.guitar ? track0 : track1)) expected.push_back(NoteOn(m));
             try {
                 p.OveFile(part);
-            } catch (const OveError&) {
+                ++reads;
+            } catch (const OveError& e) {
+                ++refusals;
+                EXPECT_TRUE(expected.empty()) << "refused: " << e.what();
+                continue;
             }
+            EXPECT_EQ(static_cast<int>(p.measData.size()), measures);
+            std::vector<std::string> read;
+            for (const Midi& m : p.midis)
+                if (m.noteON && m.midi > 0) read.push_back(NoteOn(m));
+            EXPECT_EQ(read, expected);
         }
     }
+    EXPECT_GT(reads, 0);
+    EXPECT_GT(refusals, 0);
 }

@@ -114,6 +114,7 @@ void DesktopHost::IntiFluid() {
 }
 
 void DesktopHost::SendMidi(int status, int data1, int data2) {
+    if (midiObserver) midiObserver(status, data1, data2);
     if ((status & 0xF0) == 0xC0) {
         SetProgramSelect(status & 0x0F, data2, data1);
         return;

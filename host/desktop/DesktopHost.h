@@ -49,6 +49,11 @@ public:
     Synthesizer& synthesizer() { return synth_; }
     const Options& options() const { return options_; }
 
+    // Sees every channel message on its way to the synthesizer (the latency benchmark times them).
+    std::function<void(int status, int data1, int data2)> midiObserver;
+    // The running tick, if any.
+    const TickTimer* ticks() const { return ticks_.get(); }
+
     // Starts a program with an argument vector (no shell); replaceable for tests.
     std::function<bool(const std::vector<std::string>&)> spawn;
     // Opens an address in the system browser; only http and https addresses are opened.

@@ -11,7 +11,7 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "host/desktop/FontLibrary.h"
-#include "host/desktop/SoftwareRenderer.h"
+#include "host/desktop/ScreenRenderer.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/Pubuliu.h"
 #include "scenes/AppScene.h"
@@ -41,7 +41,7 @@ smf::Bytes DenseFile() {
 struct App {
     testing_support::AppHarness harness;
     host::desktop::FontLibrary fonts;
-    std::unique_ptr<host::desktop::SoftwareRenderer> renderer;
+    std::unique_ptr<host::desktop::ScreenRenderer> renderer;
     long barsInView = 0;
 
     explicit App(Screen screen) {
@@ -56,7 +56,7 @@ struct App {
             harness.StepFrames(60);
             CountBars();
         }
-        renderer = std::make_unique<host::desktop::SoftwareRenderer>(fonts);
+        renderer = host::desktop::ScreenRenderer::Offscreen(fonts);
         renderer->Render(harness.world());  // text and wraps cached as in a running app
     }
     void Start(const std::string& mode) {
@@ -80,10 +80,13 @@ void FrameCounters(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
+// A frame painted whole; with range(1) set, a frame in which nothing changed.
 void BM_FrameRender(benchmark::State& state) {
     App app(static_cast<Screen>(state.range(0)));
+    const bool unchanged = state.range(1) != 0;
     std::vector<double> ms;
     for (auto _ : state) {
+        if (!unchanged) app.renderer->Invalidate();
         const auto start = std::chrono::steady_clock::now();
         app.renderer->Render(app.harness.world());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -91,6 +94,6 @@ void BM_FrameRender(benchmark::State& state) {
     FrameCounters(state, ms);
     if (app.barsInView) state.counters["bars"] = static_cast<double>(app.barsInView);
 }
-BENCHMARK(BM_FrameRender)->ArgName("screen")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRender)->ArgNames({"screen", "unchanged"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

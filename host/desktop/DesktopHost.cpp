@@ -56,6 +56,7 @@ void DesktopHost::Post(const std::string& object, const std::string& method, con
         posted_ = true;
     }
     wake_.notify_all();
+    if (onPost) onPost();
 }
 
 bool DesktopHost::WaitForPost(std::chrono::steady_clock::time_point deadline) {

@@ -36,6 +36,8 @@ public:
 
     // Host messages from any thread: queued on the world and the main loop woken.
     void Post(const std::string& object, const std::string& method, const std::string& text);
+    // Called after each post, on the posting thread (the window's loop wakes up with it).
+    std::function<void()> onPost;
     // Main loop: waits until the deadline or until a message was posted; true when woken by a post.
     bool WaitForPost(std::chrono::steady_clock::time_point deadline);
 

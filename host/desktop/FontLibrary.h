@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "host/desktop/PixelBuffer.h"
 
@@ -11,7 +10,6 @@ typedef struct _TTF_Font TTF_Font;
 namespace host::desktop {
 
 // Text in a CJK-capable TrueType font: the setting "font", else Debian's WenQuanYi Micro Hei.
-// Rendered lines are kept as coverage masks until they go unused for a while.
 class FontLibrary {
 public:
     FontLibrary();
@@ -27,27 +25,18 @@ public:
     int Measure(const std::string& utf8, int pixelSize, bool bold);
     // Line height in pixels at a pixel size.
     int LineHeight(int pixelSize, bool bold);
-    // One line rendered as coverage; nullptr for an empty line or without a font.
-    const AlphaMask* Line(const std::string& utf8, int pixelSize, bool bold);
-
-    // Called once per drawn picture: forgets lines that were not used for many pictures.
-    void EndPicture();
+    // One line rendered as coverage; false for an empty line or without a font.
+    bool Line(const std::string& utf8, int pixelSize, bool bold, AlphaMask& out);
 
     static std::string FindFontFile();
 
 private:
     TTF_Font* FontAt(int pixelSize, bool bold);
 
-    struct CachedLine {
-        AlphaMask mask;
-        long lastUse = 0;
-    };
     std::string path_;
     bool ok_ = false;
     bool ttfStarted_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
-    long picture_ = 0;
 };
 
 }  // namespace host::desktop

@@ -246,6 +246,7 @@ void DesktopApp::Attach(engine::World& world) {
     DesktopHost::Options o;
     o.openedFile = options_.file;
     o.sound = options_.screenshot.empty();
+    o.simulatedClock = !options_.screenshot.empty();
     host_ = std::make_unique<DesktopHost>(world, o);
     InterfaceSound::SetActivity(host_.get());
     engine::Application::openUrlHook = [this](const std::string& url) { host_->OpenInBrowser(url); };
@@ -314,12 +315,17 @@ int DesktopApp::RunOffscreen() {
         }
         for (const auto& m : options_.messages)
             if (m.frame == f) world.SendMessage(m.object, m.method, m.text);
-        // The tick follows the frames' clock here, so every run draws the same picture.
-        while (nextTick <= world.time() + dt + 1e-6) {
+        world.input().SetTouches(touches_.Frame());
+        // The tick follows the frames' clock here, so every run draws the same picture; each tick
+        // comes at its own time, and so does the sound of what it plays.
+        const double frameTime = world.time() + dt;
+        while (nextTick <= frameTime + 1e-6) {
+            host_->AdvanceAudio(nextTick);
             world.SendMessage(host_->options().keyboardObject, "Drum", "");
+            world.DeliverMessages();
             nextTick += 0.01;
         }
-        world.input().SetTouches(touches_.Frame());
+        host_->AdvanceAudio(frameTime);
         if (f == options_.frames) world.SetRenderer(renderer_.get());
         world.Step(dt);
         // The app comes to the front once it has started, as the activity resumes: the file it

@@ -97,6 +97,7 @@ void DesktopHost::IntiFluid() {
         if (wav && !wav->empty()) {
             o.output = Synthesizer::Output::Wav;
             o.wavPath = *wav;
+            o.followClock = !options_.simulatedClock;
         } else if (!options_.sound) {
             o.output = Synthesizer::Output::None;
         }

@@ -27,6 +27,7 @@ public:
     struct Options {
         std::string openedFile;          // the file the app was opened with
         bool sound = true;               // false: no synthesizer unless the setting "wav" asks for a file
+        bool simulatedClock = false;     // the sound follows AdvanceAudio, not the wall clock (offscreen)
         std::string keyboardObject = "Main Camera";
         std::string bleObject = "Ble";   // the device panel's object
     };
@@ -40,6 +41,9 @@ public:
     std::function<void()> onPost;
     // Main loop: waits until the deadline or until a message was posted; true when woken by a post.
     bool WaitForPost(std::chrono::steady_clock::time_point deadline);
+
+    // On the simulated clock: the sound reaches this time (seconds since the clock's start).
+    void AdvanceAudio(double seconds) { synth_.RenderUntil(seconds); }
 
     // The real-time tick (posts "Drum" to the keyboard every 10 ms).
     void StartTicks();

@@ -114,6 +114,13 @@ void Synthesizer::Render(std::size_t frames) {
     RenderLocked(frames);
 }
 
+void Synthesizer::RenderUntil(double seconds) {
+    std::lock_guard guard(lock_);
+    if (output_ != Output::Wav || followClock_ || !(seconds > 0)) return;
+    const auto due = static_cast<std::uint64_t>(seconds * sampleRate_ + 0.5);
+    if (due > rendered_) RenderLocked(due - rendered_);
+}
+
 void Synthesizer::Pump() {
     std::lock_guard guard(lock_);
     CatchUpLocked();

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include "core/IConstantInterface.h"
 #include "core/InterfaceSound.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -60,7 +61,7 @@ std::string Usage() {
            "  --tap X,Y[@FRAME]           touch the point (picture pixels from the top-left) in that frame\n"
            "  --tap NAME[@FRAME]          touch the centre of the shown object NAME in that frame\n"
            "  --message OBJ:METHOD:TEXT[@FRAME]  send a host message before that frame\n"
-           "  --set KEY=VALUE             a setting for this run (font, soundfont, wav, pad, data, ...)\n"
+           "  --set KEY=VALUE             a setting for this run (font, soundfont, wav, pad, data, log=debug, ...)\n"
            "  --config FILE               read settings from FILE\n";
 }
 
@@ -237,7 +238,7 @@ bool DesktopApp::Open(std::string* error) {
     }
     fonts_ = std::make_unique<FontLibrary>();
     renderer_ = window_ ? ScreenRenderer::ForWindow(window_, *fonts_) : ScreenRenderer::Offscreen(*fonts_);
-    engine::Debug::Log("drawing: " + renderer_->backend() + (window_ ? "" : " (offscreen)"));
+    engine::Debug::LogDebug("drawing: " + renderer_->backend() + (window_ ? "" : " (offscreen)"));
     return true;
 }
 
@@ -250,6 +251,8 @@ void DesktopApp::Attach(engine::World& world) {
     host_ = std::make_unique<DesktopHost>(world, o);
     InterfaceSound::SetActivity(host_.get());
     engine::Application::openUrlHook = [this](const std::string& url) { host_->OpenInBrowser(url); };
+    host_->reachability().Start(IConstantInterface::HOMEURL());
+    engine::Application::reachabilityHook = [host = host_.get()] { return host->reachability().Current(); };
     renderer_->SetDialogs(&host_->dialogs());
     if (window_) world.SetRenderer(renderer_.get());
 }
@@ -259,6 +262,7 @@ void DesktopApp::Finish() {
     if (world_) world_->SetRenderer(nullptr);
     if (InterfaceSound::activity() == host_.get()) InterfaceSound::SetActivity(nullptr);
     engine::Application::openUrlHook = nullptr;
+    engine::Application::reachabilityHook = nullptr;
 }
 
 int DesktopApp::Run() {

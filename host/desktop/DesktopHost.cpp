@@ -82,6 +82,7 @@ void DesktopHost::StopTicks() {
 
 void DesktopHost::Shutdown() {
     StopTicks();
+    reachability_.Stop();
     midi_.reset();
     std::string error;
     if (!synth_.Stop(&error)) engine::Debug::LogWarning("sound: " + error);

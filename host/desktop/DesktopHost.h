@@ -11,6 +11,7 @@
 #include "core/Activity.h"
 #include "host/desktop/MessageBox.h"
 #include "host/desktop/MidiPorts.h"
+#include "host/desktop/Reachability.h"
 #include "host/desktop/Synthesizer.h"
 #include "host/desktop/TickTimer.h"
 
@@ -52,6 +53,8 @@ public:
     void Shutdown();
 
     MessageBox& dialogs() { return dialogs_; }
+    // Whether the content server's host has a route (the app's network reachability).
+    Reachability& reachability() { return reachability_; }
     Synthesizer& synthesizer() { return synth_; }
     const Options& options() const { return options_; }
 
@@ -95,6 +98,7 @@ private:
     Synthesizer synth_;
     bool synthTried_ = false;
     MessageBox dialogs_;
+    Reachability reachability_;
     std::unique_ptr<MidiPorts> midi_;
     bool midiTried_ = false;
     std::unique_ptr<TickTimer> ticks_;

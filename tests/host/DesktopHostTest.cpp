@@ -4,13 +4,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/HttpHelper.h"
+#include "core/IConstantInterface.h"
 #include "core/Settings.h"
+#include "engine/Application.h"
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/MidiPorts.h"
 #include "host/desktop/TickTimer.h"
 #include "tests/support/AppHarness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using host::desktop::DesktopHost;
 namespace fs = std::filesystem;
@@ -217,4 +225,70 @@ TEST(DesktopOptions, CommandLine) {
         EXPECT_FALSE(host::desktop::ParseOptions(args, b, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(DesktopReachability, TheHostAndPortOfAnAddress) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8765", true, "127.0.0.1", "8765"},
+        {"https://example.org/a?b=1", true, "example.org", "443"},
+        {"HTTP://example.org", true, "example.org", "80"},
+        {"http://user:secret@h.example:81/x", true, "h.example", "81"},
+        {"http://[::1]:99/", true, "::1", "99"},
+        {"http://[::1]/", true, "::1", "80"},
+        {"http://host:/", true, "host", "80"},
+        {"http://[::1", false, "", ""},
+        {"http:///x", false, "", ""},
+        {"ftp://example.org", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string host, port;
+        EXPECT_EQ(host::desktop::Reachability::HostAndPort(c.url, host, port), c.ok) << c.url;
+        if (c.ok) {
+            EXPECT_EQ(host + " " + port, std::string(c.host) + " " + c.port) << c.url;
+        }
+    }
+}
+
+TEST(DesktopReachability, AServerThatIsDownIsStillReachableAndNoRouteIsNoNetwork) {
+    testing_support::AppHarness app;
+    // A port nothing listens on.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    close(s);
+    Settings::Override("homeurl", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+
+    host::desktop::Options o;
+    o.screenshot = (app.dataFolder() / "unused.png").string();
+    host::desktop::DesktopApp desktop(o);
+    std::string error;
+    ASSERT_TRUE(desktop.Open(&error)) << error;
+    desktop.Attach(app.world());
+    auto& reachability = desktop.host()->reachability();
+    ASSERT_TRUE(reachability.Check(std::chrono::seconds(10)));
+    EXPECT_EQ(engine::Application::internetReachability(), engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    HttpHelper http;
+    EXPECT_EQ(http.GetAndGetHtml(IConstantInterface::HOMEURL() + "/plugin.php?id=velto_down", "", "", true), HttpHelper::NoWeb);
+    EXPECT_TRUE(HttpHelper::TestInternet());
+    EXPECT_FALSE(desktop.host()->dialogs().visible());
+
+    // The host finds no route: no network, and the dialog says so.
+    reachability.SetProbe([](const std::string&) { return false; });
+    ASSERT_TRUE(reachability.Check(std::chrono::seconds(10)));
+    EXPECT_EQ(engine::Application::internetReachability(), engine::NetworkReachability::NotReachable);
+    EXPECT_EQ(http.GetAndGetHtml(IConstantInterface::HOMEURL() + "/plugin.php?id=velto_down", "", "", true), "");
+    EXPECT_FALSE(HttpHelper::TestInternet());
+    const auto shown = desktop.host()->dialogs().Current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rfind("没有网络！", 0), 0u) << *shown;
 }

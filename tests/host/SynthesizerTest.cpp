@@ -305,3 +305,24 @@ TEST(DesktopSound, OffscreenFramesGiveTheirTimeInSoundWithNotesWhereTheyWerePlay
     fs::remove(wav);
     fs::remove(o.screenshot);
 }
+
+TEST(DesktopSound, WithoutASoundDeviceTheAppSaysSoOnceAndTheSynthesizersOwnWordsAreDebugLines) {
+    testing_support::AppHarness app;
+    Settings::Override("audio-driver", "no-such-driver");
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+    engine::Debug::sink = [&](engine::LogLevel level, const std::string& text) { lines.push_back({level, text}); };
+    {
+        host::desktop::DesktopHost host(app.world(), {});
+        host.IntiFluid();
+        host.IntiFluid();  // a second start says nothing more
+        EXPECT_EQ(host.synthesizer().output(), Synthesizer::Output::None);
+        host.SendMidi(0x90, 60, 100);  // silent, and no complaint
+        host.Shutdown();
+    }
+    engine::Debug::sink = nullptr;
+    std::vector<std::string> shown, debug;
+    for (const auto& [level, text] : lines) (level == engine::LogLevel::Debug ? debug : shown).push_back(text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"sound: no audio device; running silent"}));
+    EXPECT_FALSE(debug.empty()) << "FluidSynth's own message about the driver";
+    for (const auto& text : debug) EXPECT_EQ(text.rfind("fluidsynth: ", 0), 0u) << text;
+}

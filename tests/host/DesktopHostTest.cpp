@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -291,4 +296,69 @@ TEST(DesktopReachability, AServerThatIsDownIsStillReachableAndNoRouteIsNoNetwork
     const auto shown = desktop.host()->dialogs().Current();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->rfind("没有网络！", 0), 0u) << *shown;
+}
+
+TEST(DesktopWindow, InputAndHostMessagesReachTheAppBetweenFramesAsTheyArrive) {
+    // A window of SDL's dummy video driver, two frames a second: whatever comes between two frames
+    // must be handled before the second.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver ? driver : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing_support::AppHarness app;
+    engine::Application::targetFrameRate = 2;
+    struct Probe : engine::Component {
+        std::atomic<long> frames{0};
+        std::vector<std::pair<long, std::size_t>> ticks;  // frame and touches at each probe
+        void Awake() override {
+            RegisterMessage("Drum", [](const std::string&) {});  // the host's own tick
+            RegisterMessage("Probe", [this](const std::string&) {
+                ticks.push_back({frames.load(), engine::World::Current()->input().touches().size()});
+            });
+        }
+        void Update() override { ++frames; }
+    };
+    auto* probe = app.world().CreateObject("Main Camera")->AddComponent<Probe>();
+    {
+        host::desktop::DesktopApp desktop(host::desktop::Options{});
+        std::string error;
+        ASSERT_TRUE(desktop.Open(&error)) << error;
+        desktop.Attach(app.world());
+        long frameAtPress = -1, frameAtRelease = -1;
+        std::thread feeder([&] {
+            auto finger = [](Uint32 type) {
+                SDL_Event e{};
+                e.type = type;
+                e.tfinger.fingerId = 7;
+                e.tfinger.x = e.tfinger.y = 0.5f;
+                SDL_PushEvent(&e);
+            };
+            // Just after a frame: the finger goes down, then a message comes.
+            auto afterFrame = [&](long n) {
+                while (probe->frames < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return probe->frames.load();
+            };
+            frameAtPress = afterFrame(2);
+            finger(SDL_FINGERDOWN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            desktop.host()->Post("Main Camera", "Probe", "");
+            // A frame later the finger goes up.
+            frameAtRelease = afterFrame(frameAtPress + 1);
+            finger(SDL_FINGERUP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            desktop.host()->Post("Main Camera", "Probe", "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+        EXPECT_EQ(desktop.Run(), 0);
+        feeder.join();
+        using Probed = std::vector<std::pair<long, std::size_t>>;
+        EXPECT_EQ(probe->ticks, (Probed{{frameAtPress, 1}, {frameAtRelease, 0}}))
+            << "a finger going down or up is seen by the next message, before the next frame";
+    }
+    engine::Application::targetFrameRate = 60;
+    if (previous.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
 }

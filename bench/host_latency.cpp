@@ -35,14 +35,31 @@ class Probe : public engine::Component {
 public:
     std::vector<Clock::time_point> handled;
     double frameMs = 0;
+    Clock::time_point frameStart;
     void Awake() override {
         RegisterMessage("Drum", [this](const std::string&) { handled.push_back(Clock::now()); });
     }
     void Update() override {
-        const auto until = Clock::now() + std::chrono::duration<double, std::milli>(frameMs);
+        frameStart = Clock::now();
+        const auto until = frameStart + std::chrono::duration<double, std::milli>(frameMs);
         while (Clock::now() < until) {
         }
     }
+};
+
+// The app's renderer, timed: with the probe's step, how long a frame keeps messages waiting.
+class TimedRenderer : public engine::Renderer {
+public:
+    TimedRenderer(engine::Renderer& inner, const Probe& probe) : inner_(inner), probe_(probe) {}
+    void Render(engine::World& world) override {
+        inner_.Render(world);
+        frames.push_back({probe_.frameStart, Ms(Clock::now() - probe_.frameStart)});
+    }
+    std::vector<std::pair<Clock::time_point, double>> frames;  // start, milliseconds
+
+private:
+    engine::Renderer& inner_;
+    const Probe& probe_;
 };
 
 void Percentiles(benchmark::State& state, const std::string& name, std::vector<double> ms) {
@@ -82,6 +99,8 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
         scenes::BuildAppScene(world);
         Probe* probe = engine::GameObject::Find("Main Camera")->AddComponent<Probe>();
         probe->frameMs = static_cast<double>(state.range(0));
+        TimedRenderer timed(app.renderer(), *probe);
+        world.SetRenderer(&timed);
 
         // The solo keyboard, chosen on the start panel; its hint dialog closed.
         world.Step(1.0f / 60);
@@ -105,12 +124,12 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
         };
 
         // Each finger presses its key for 40 ms and lets go for 60 ms, the fingers 10 ms apart,
-        // every press moved by up to 5 ms so that none keeps step with the tick.
+        // every press moved by up to a tick period, so that presses fall at every phase of the tick.
         std::vector<std::pair<Clock::time_point, int>> presses;  // time, finger
         host::desktop::TickTimer::Stats tickStats;
         std::thread feeder([&] {
             std::mt19937 random(7);
-            std::uniform_real_distribution<double> jitter(0, 5);
+            std::uniform_real_distribution<double> jitter(0, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const Clock::time_point start = Clock::now();
             struct Event {
@@ -151,8 +170,11 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
                     break;
                 }
         }
-        // Every press to the first note-on of its pitch before the finger's next press, if any.
-        std::vector<double> touchMs;
+        // Every press to the first note-on of its pitch before the finger's next press, if any. The
+        // keyboard scans the touches once per tick, so a press also waits for the next tick: the delay
+        // after that tick's deadline is what the host adds.
+        std::vector<double> touchMs, afterTickMs;
+        const auto period = std::chrono::milliseconds(10);
         long missed = 0;
         for (std::size_t i = 0; i < presses.size(); ++i) {
             const auto [t, f] = presses[i];
@@ -165,15 +187,25 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
             const auto on = std::find_if(noteOns.begin(), noteOns.end(), [&](auto& n) {
                 return n.second == pitch[static_cast<std::size_t>(f)] && n.first >= t && n.first < next;
             });
-            if (on == noteOns.end()) ++missed;
-            else touchMs.push_back(Ms(on->first - t));
+            if (on == noteOns.end()) {
+                ++missed;
+                continue;
+            }
+            touchMs.push_back(Ms(on->first - t));
+            const auto ticksBefore = (t - tickStats.start) / period;  // whole periods before the press
+            afterTickMs.push_back(Ms(on->first - (tickStats.start + period * (ticksBefore + 1))));
         }
         // Tick k is due at start + k x 10 ms; ticks of the first half second are left out (start-up).
         std::vector<double> tickMs;
         for (std::size_t k = 50; k < probe->handled.size(); ++k)
             tickMs.push_back(Ms(probe->handled[k] - (tickStats.start + std::chrono::milliseconds(10) * static_cast<long>(k + 1))));
         Percentiles(state, "touch", touchMs);
+        Percentiles(state, "touch_after_tick", afterTickMs);
         Percentiles(state, "tick", tickMs);
+        std::vector<double> frameMs;  // the frames while fingers and ticks came
+        for (const auto& [start, ms] : timed.frames)
+            if (!presses.empty() && start >= presses.front().first) frameMs.push_back(ms);
+        Percentiles(state, "frame", frameMs);
         state.counters["presses"] = static_cast<double>(presses.size());
         state.counters["missed"] = static_cast<double>(missed);
         state.counters["ticks"] = static_cast<double>(tickMs.size());

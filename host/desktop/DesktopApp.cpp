@@ -429,12 +429,12 @@ int DesktopApp::RunWindow() {
     // Host threads wake the loop through SDL's queue, so one wait covers input and messages.
     wakeEvent_ = SDL_RegisterEvents(1);
     auto wakePending = std::make_shared<std::atomic<bool>>(false);
-    host_->onPost = [type = wakeEvent_, wakePending] {
+    host_->SetOnPost([type = wakeEvent_, wakePending] {
         if (type == static_cast<std::uint32_t>(-1) || wakePending->exchange(true)) return;
         SDL_Event e{};
         e.type = type;
         SDL_PushEvent(&e);
-    };
+    });
     host_->StartTicks();
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
@@ -487,7 +487,7 @@ int DesktopApp::RunWindow() {
         if (next < Clock::now()) next = Clock::now();
     }
     host_->StopTicks();
-    host_->onPost = nullptr;
+    host_->SetOnPost(nullptr);
     return 0;
 }
 

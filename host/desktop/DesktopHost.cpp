@@ -51,12 +51,15 @@ DesktopHost::~DesktopHost() { Shutdown(); }
 
 void DesktopHost::Post(const std::string& object, const std::string& method, const std::string& text) {
     world_.SendMessage(object, method, text);
-    {
-        std::lock_guard guard(wakeLock_);
-        posted_ = true;
-    }
+    std::lock_guard guard(wakeLock_);
+    posted_ = true;
     wake_.notify_all();
-    if (onPost) onPost();
+    if (onPost_) onPost_();
+}
+
+void DesktopHost::SetOnPost(std::function<void()> onPost) {
+    std::lock_guard guard(wakeLock_);
+    onPost_ = std::move(onPost);
 }
 
 bool DesktopHost::WaitForPost(std::chrono::steady_clock::time_point deadline) {

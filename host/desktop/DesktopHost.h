@@ -39,7 +39,7 @@ public:
     // Host messages from any thread: queued on the world and the main loop woken.
     void Post(const std::string& object, const std::string& method, const std::string& text);
     // Called after each post, on the posting thread (the window's loop wakes up with it).
-    std::function<void()> onPost;
+    void SetOnPost(std::function<void()> onPost);
     // Main loop: waits until the deadline or until a message was posted; true when woken by a post.
     bool WaitForPost(std::chrono::steady_clock::time_point deadline);
 
@@ -107,6 +107,7 @@ private:
     std::mutex wakeLock_;
     std::condition_variable wake_;
     bool posted_ = false;
+    std::function<void()> onPost_;
 };
 
 // Starts a program from PATH with the given arguments and reaps it in the background.

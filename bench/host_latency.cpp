@@ -1,4 +1,5 @@
-// Touches and ticks through the desktop host's real main loop (SDL's dummy video driver, the app's
+// Touches and ticks through the desktop host's real main loop (SDL's dummy video driver unless
+// SDL_VIDEODRIVER names another, the app's
 // scene in the solo-keyboard mode, frames at 60 Hz, the real 10 ms tick): the delay from a finger
 // going down on a piano key to its note-on reaching the synthesizer, and from a tick's deadline to
 // the keyboard having handled it. State 0 is the app's own screen; state B adds a frame step of
@@ -81,7 +82,7 @@ void PushFinger(Uint32 type, SDL_FingerID finger, engine::Vec2 screen) {
 }
 
 void BM_TouchAndTickLatency(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // SDL_VIDEODRIVER=x11 under xvfb-run: the X server's events
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     constexpr int kFingers = 10;
     constexpr int kPresses = 1000;

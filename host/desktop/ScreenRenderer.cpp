@@ -6,19 +6,40 @@
 
 namespace host::desktop {
 
+namespace {
+
+// OpenGL drawn by the processor (Mesa's llvmpipe, say, on a machine without a graphics card) costs
+// more than the bitmap painter.
+bool DrawnBySoftware(const SDL_RendererInfo& info) {
+    if (SDL_strcmp(info.name, "software") == 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (SDL_strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (SDL_strstr(name, software)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<ScreenRenderer> ScreenRenderer::ForWindow(SDL_Window* window, FontLibrary& fonts, MessageBox* dialogs) {
     std::unique_ptr<ScreenRenderer> r(new ScreenRenderer(fonts, dialogs));
     r->window_ = window;
-    // SDL's own software renderer fills small rectangles slowly; the bitmap painter does better.
     r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info{};
-    if (r->renderer_ && (SDL_GetRendererInfo(r->renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED) ||
-                         SDL_strcmp(info.name, "software") == 0)) {
+    if (r->renderer_ && (SDL_GetRendererInfo(r->renderer_, &info) != 0 || DrawnBySoftware(info))) {
         SDL_DestroyRenderer(r->renderer_);
         r->renderer_ = nullptr;
     }
-    if (r->renderer_) r->painter_ = std::make_unique<Painter>(r->renderer_, fonts);
-    else r->painter_ = std::make_unique<Painter>(r->bitmap_, fonts);
+    if (r->renderer_) {
+        r->painter_ = std::make_unique<Painter>(r->renderer_, fonts);
+    } else {
+        // The window's own pixels, not a texture of a (software) renderer behind them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r->painter_ = std::make_unique<Painter>(r->bitmap_, fonts);
+    }
     return r;
 }
 

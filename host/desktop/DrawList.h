@@ -49,8 +49,9 @@ struct DrawList {
 };
 
 // Turns the shown UI tree into a draw list: layout rectangles in their colours, sprites, control
-// tints, wrapped text; then the host's dialog box on top. A scroll view shows its content only
-// inside itself. Nothing here draws, so building and comparing lists tells whether a frame changed.
+// tints, wrapped text; then the host's dialog box on top. An object that clips (a scroll view)
+// shows its children only inside itself; what a later opaque panel covers whole is left out.
+// Nothing here draws, so building and comparing lists tells whether a frame changed.
 class DrawListBuilder {
 public:
     DrawListBuilder(FontLibrary& fonts, MessageBox* dialogs) : fonts_(fonts), dialogs_(dialogs) {}

@@ -203,6 +203,8 @@ protected:
     // Reads a chunk that every reader reads alike (OVSC, TRAK, LINE, BARL, MEAS, LHAD, RHAD, DATA);
     // false for the others. `bytesAfter`: what the file holds after the chunk.
     bool ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at);
+    // The same for the chunks that no reader addresses by a cursor: OVSC, TRAK, LHAD, RHAD, DATA.
+    bool ReadTrackOrHandChunk(const OveChunk& chunk);
     // The start of a BDAT chunk of `truckIndex`: a track's first measure (`trackStarts`) takes the
     // clef and key of its track record.
     void BeginMeasureData(int truckIndex, bool trackStarts);

@@ -29,12 +29,21 @@ void OveReaderState::BeginWalk(std::size_t fileSize) {
     stavesDeclared_ = 0;
 }
 
+bool OveReaderState::ReadTrackOrHandChunk(const OveChunk& chunk) {
+    const std::string& tag = chunk.tag;
+    if (tag == "OVSC") OvscParse(chunk.body);
+    else if (tag == "TRAK") TrakParse(chunk.body);
+    else if (tag == "LHAD") parseLeftHand(chunk.body);
+    else if (tag == "RHAD") parseRightHand(chunk.body);
+    else if (tag == "DATA") parseHandData(chunk.body);
+    else return false;
+    return true;
+}
+
 bool OveReaderState::ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at) {
     const std::string& tag = chunk.tag;
-    if (tag == "OVSC") {
-        OvscParse(chunk.body);
-    } else if (tag == "TRAK") {
-        TrakParse(chunk.body);
+    if (ReadTrackOrHandChunk(chunk)) {
+        return true;
     } else if (tag == "MEAS") {
         MeasParse(chunk.body, at.measure, at.line);
         if (at.measure + 1 < lineData[static_cast<std::size_t>(at.line)].barCount) {
@@ -47,12 +56,6 @@ bool OveReaderState::ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAft
         LineParse(chunk.body, bytesAfter);
     } else if (tag == "BARL") {
         at.measures = chunk.count;
-    } else if (tag == "LHAD") {
-        parseLeftHand(chunk.body);
-    } else if (tag == "RHAD") {
-        parseRightHand(chunk.body);
-    } else if (tag == "DATA") {
-        parseHandData(chunk.body);
     } else {
         return false;
     }

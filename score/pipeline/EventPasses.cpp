@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Overture {
 
@@ -28,8 +29,28 @@ void MergeEvents(std::vector<MidEvent>& events, const std::vector<MidEvent>& rig
     events.insert(events.end(), right.begin(), right.end());
     events.insert(events.end(), left.begin(), left.end());
     events.insert(events.end(), accompaniment.begin(), accompaniment.end());
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidEvent& a, const MidEvent& b) { return a.startTime < b.startTime; });
+    // Start ticks are sorted with their positions (which break ties, so the order is stable), then
+    // each event is moved once to its place, following the cycles of the permutation.
+    constexpr std::size_t kPlaced = static_cast<std::size_t>(-1);
+    std::vector<std::pair<int, std::size_t>> order;
+    order.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) order.emplace_back(events[i].startTime, i);
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k].second == kPlaced) continue;
+        MidEvent held = std::move(events[k]);
+        std::size_t to = k;
+        for (;;) {
+            const std::size_t from = order[to].second;
+            order[to].second = kPlaced;
+            if (from == k) {
+                events[to] = std::move(held);
+                break;
+            }
+            events[to] = std::move(events[from]);
+            to = from;
+        }
+    }
 }
 
 void FindRepeat(std::vector<MidEvent>& events) {

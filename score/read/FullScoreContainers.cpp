@@ -62,6 +62,7 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
     int cross = 0;
     float centre = staffCentre(t);
     std::vector<Note> notes;
+    notes.reserve(c.notes.size());
     std::vector<AddedNote> added;
 
     for (const NoteRecord& r : c.notes) {
@@ -94,7 +95,7 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
                     }
             }
             ExtendTie(t, c.voice, r.key, end, r.tie == static_cast<int>(TT::Tie_End));
-            notes.push_back(note);
+            notes.push_back(std::move(note));
             continue;
         }
 
@@ -125,8 +126,6 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
         on.track = right ? 0 : 1;
         std::vector<MidEvent>& hand = right ? RightNoteOnList : LeftNoteOnList;
         if (!Repeated(hand, on, barTicks)) {
-            hand.push_back(on);
-            ++measNoteOnCount;
             MidEvent off;
             off.eventType = 128;
             off.startTime = end;
@@ -134,11 +133,13 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
             off.track = t;
             off.vaule1 = on.vaule1;
             off.vaule2 = ClampMidi(r.offVelocity);
-            midiEvList.push_back(off);
+            hand.push_back(std::move(on));
+            ++measNoteOnCount;
+            midiEvList.push_back(std::move(off));
             added.push_back({right, hand.size() - 1, midiEvList.size() - 1, r.key, c.voice,
                              r.tie == static_cast<int>(TT::Tie_Start)});
         }
-        notes.push_back(note);
+        notes.push_back(std::move(note));
     }
     FinishChord(notes, c, m, t, x, tick, centre, added);
 }
@@ -211,7 +212,10 @@ void FullScoreReader::FinishChord(std::vector<Note>& notes, const ContainerRecor
         return;
     }
     // A numbered chord stands 40 apart, lowest pitch on the staff centre.
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.noteMid < b.noteMid; });
+    // Insertion, stable: a chord has a few notes.
+    for (auto it = notes.begin(); it != notes.end(); ++it)
+        std::rotate(std::upper_bound(notes.begin(), it, *it, [](const Note& a, const Note& b) { return a.noteMid < b.noteMid; }),
+                    it, it + 1);
     for (std::size_t k = 0; k < notes.size(); ++k) notes[k].noteY = lastCentre + 40.0f * static_cast<float>(k);
     if (c.noteType >= 4 && !c.beamed) {
         if (notes.empty()) throw OveError("a container without notes needs underlines");

@@ -69,7 +69,7 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
         Note note = ContainerNote(c, r, stem, t, cross, followCross);
         const int length = variant_.nominalLengths ? NominalLength(r.length, c.noteType) : r.length;
         note.noteX = staff ? x + static_cast<float>(seconds.Next(r.line)) : x;
-        // A numbered note off its staff stands on the staff's middle line.
+        // A numbered note of the page readers stands on its staff's middle line until its chord is stacked.
         if (!followCross) note.noteY = note.noteStaffCenter;
         centre = note.noteStaffCenter;
         if (!staff) {

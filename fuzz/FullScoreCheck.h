@@ -1,7 +1,10 @@
 #pragma once
 
 // What a full-score load must leave, whatever the bytes: true, or false with a reason; after true,
-// playable events (sorted, no note before tick 0, MIDI values in range).
+// playable events (sorted, no note before tick 0, MIDI values in range). Other events may come
+// before the first beat: markers stand at -1 and -2, and a tempo or pedal element may name a tick
+// before its measure.
+#include <climits>
 #include <cstddef>
 
 #include "score/MidEvent.h"
@@ -14,7 +17,7 @@ void CheckLoad(Reader& reader, bool ok) {
         if (reader.lastError.empty()) __builtin_trap();
         return;
     }
-    int last = -3;
+    int last = INT_MIN;
     for (const Overture::MidEvent& e : reader.midiEvList.vec()) {
         if (e.startTime < last) __builtin_trap();
         last = e.startTime;

@@ -127,8 +127,8 @@ public:
     void PaglParse(int _pageCount) { pageCount = _pageCount; }
     void StaffParse(const ByteView& tmp, int staffNo);
 
-    // Layout. A measure is addressed by its index in the score, or by a reader of pages by its index
-    // in the line being read; these are where a reader places by its own geometry.
+    // Layout. A measure is addressed by its index in the score or, in a reader of pages, by its index
+    // in the line being read; the virtual ones are where a reader places by its own geometry.
     static float MeasOffset(int key, int numerator);
     static float MeasTimeOffset(int numerator);
     virtual float NoteDataOffset(int meas, int offsetX) const;

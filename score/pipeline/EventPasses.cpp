@@ -1,8 +1,11 @@
 #include "score/pipeline/EventPasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
+
+#include "score/format/OveBytes.h"
 
 namespace Overture {
 
@@ -25,32 +28,37 @@ int MidiPower(const std::vector<MidEvent>& right, std::vector<MidEvent>& left) {
 
 void MergeEvents(std::vector<MidEvent>& events, const std::vector<MidEvent>& right, const std::vector<MidEvent>& left,
                  const std::vector<MidEvent>& accompaniment) {
-    events.reserve(events.size() + right.size() + left.size() + accompaniment.size());
-    events.insert(events.end(), right.begin(), right.end());
-    events.insert(events.end(), left.begin(), left.end());
-    events.insert(events.end(), accompaniment.begin(), accompaniment.end());
-    // Start ticks are sorted with their positions (which break ties, so the order is stable), then
-    // each event is moved once to its place, following the cycles of the permutation.
-    constexpr std::size_t kPlaced = static_cast<std::size_t>(-1);
-    std::vector<std::pair<int, std::size_t>> order;
-    order.reserve(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) order.emplace_back(events[i].startTime, i);
+    // Start ticks are sorted with their positions in the four lists (which break ties, so the order
+    // is stable), then each event is moved or copied once into its place.
+    const std::vector<MidEvent>* parts[] = {&events, &right, &left, &accompaniment};
+    std::size_t total = 0;
+    for (const auto* part : parts) total += part->size();
+    if (total > UINT32_MAX) throw OveError("more events than one list sorts");
+    std::vector<std::pair<int, std::uint32_t>> order;
+    order.reserve(total);
+    std::uint32_t at = 0;
+    for (const auto* part : parts)
+        for (const MidEvent& e : *part) order.emplace_back(e.startTime, at++);
     std::sort(order.begin(), order.end());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (order[k].second == kPlaced) continue;
-        MidEvent held = std::move(events[k]);
-        std::size_t to = k;
-        for (;;) {
-            const std::size_t from = order[to].second;
-            order[to].second = kPlaced;
-            if (from == k) {
-                events[to] = std::move(held);
+    std::vector<MidEvent> merged;
+    merged.reserve(total);
+    const std::size_t own = events.size();
+    for (const auto& [start, i] : order) {
+        if (i < own) {
+            merged.push_back(std::move(events[i]));
+            continue;
+        }
+        std::size_t k = i - own;
+        for (std::size_t p = 1;; ++p) {
+            if (k < parts[p]->size()) {
+                merged.push_back((*parts[p])[k]);
                 break;
             }
-            events[to] = std::move(events[from]);
-            to = from;
+            k -= parts[p]->size();
         }
     }
+    // The list object stays the same, so whoever shares it sees the merged events.
+    events.swap(merged);
 }
 
 void FindRepeat(std::vector<MidEvent>& events) {

@@ -33,4 +33,6 @@ public:
     virtual void GoBack() = 0;
     virtual void makeTransparentWebViewBackground() = 0;
     virtual void starWeb() = 0;
+    // Whether updateWebView shows pages inside the app; without one they open in the system browser.
+    virtual bool hasWebView() { return false; }
 };

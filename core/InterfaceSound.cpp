@@ -72,4 +72,5 @@ void InterfaceSound::MakeTransparentWebViewBackground() {
 void InterfaceSound::StarWeb() {
     if (g_activity) g_activity->starWeb();
 }
+bool InterfaceSound::HasWebView() { return g_activity && g_activity->hasWebView(); }
 void InterfaceSound::OpenUrl(const std::string& url) { engine::Application::OpenURL(url); }

@@ -36,6 +36,8 @@ public:
     static void GoBack();
     static void MakeTransparentWebViewBackground();
     static void StarWeb();
+    // The activity shows web pages inside the app (else they open in the system browser).
+    static bool HasWebView();
     // Opens an address in the system browser through the engine.
     static void OpenUrl(const std::string& url);
     static void AutoMidiDivce() {}

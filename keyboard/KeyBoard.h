@@ -259,6 +259,8 @@ public:
     std::string luZhimidisStr;
 
     void SetJianpu(Jianpu* jp);
+    // The same with a reader the keyboard keeps alive until another one is given this way.
+    void SetJianpu(std::shared_ptr<Jianpu> jp);
     void StartPlayJianpu(int a, int b);
     void StartPlayJianpu();
     void SetOnlyBanzou(bool only);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "host/CurlWebLoader.h"
 #include "host/scripted/MemoryCredentialStore.h"
 #include "host/scripted/ScriptedHost.h"
 
@@ -45,6 +46,8 @@ public:
     const std::vector<std::string>& engineLog() const { return engineLog_; }
 
 private:
+    // The engine's web loader over libcurl, as the app has it.
+    host::ScopedWebLoader web_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<host::ScriptedHost> host_;
     std::unique_ptr<host::MemoryCredentialStore> secrets_;

@@ -39,7 +39,7 @@ private:
 // Installs a loader for as long as it lives (the app's and the tests').
 class ScopedWebLoader {
 public:
-    ScopedWebLoader() { engine::WebLoader::Install(&loader_); }
+    explicit ScopedWebLoader(int workers = 4) : loader_(workers) { engine::WebLoader::Install(&loader_); }
     ~ScopedWebLoader() {
         if (engine::WebLoader::Current() == &loader_) engine::WebLoader::Install(nullptr);
     }

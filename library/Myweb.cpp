@@ -40,7 +40,8 @@ std::vector<std::string> Myweb::ReadList(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     const auto take = [&] {
-        if (!library_text::Trim(line).empty() && Fields(line).size() >= 2) lines.push_back(line);
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.size() >= 2 && !fields[1].empty()) lines.push_back(line);
         line.clear();
     };
     for (char c : text) {

@@ -37,8 +37,8 @@ public:
     engine::Routine OnGetMusic(std::string line);
     static std::optional<std::string> DecryptDES(const std::string& scrambled);
 
-    // The lines of a list file that name a score: carriage returns dropped, blank lines and
-    // lines of fewer than two "|" fields left out.
+    // The lines of a list file that name a score: carriage returns dropped; blank lines, lines of
+    // fewer than two "|" fields and lines without an address left out.
     static std::vector<std::string> ReadList(const std::string& text);
     bool loading() const { return loading_; }
 

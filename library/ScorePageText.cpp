@@ -166,7 +166,7 @@ std::string StoredFileName(std::string_view title, const std::string& fallback) 
             for (std::size_t k = 0; k < starts.size(); ++k)
                 if (starts[k] == dash) tailChar = k - 1;
         const std::size_t tailLength = starts.size() - tailChar;
-        if (tailLength < kMax) {
+        if (tailChar < starts.size() && tailLength < kMax) {
             const std::string tail = name.substr(starts[tailChar]);
             name = std::string(TrimView(std::string_view(name).substr(0, starts[kMax - tailLength]))) + tail;
         } else {

@@ -122,7 +122,7 @@ GameObject* ScorePage(GameObject* library, TestScrollDemo* demo, float W, float 
     page->qupuBtn = Button("qupuBtn", content, 380, 250, bw, 110, "下载曲谱", [page] { page->Bofang(); }, kAccent, Color::white());
     page->videoBtn = Button("videoBtn", content, 380 + (bw + 20), 250, bw, 110, "视频", [page] { page->OpenVideo(); });
     page->imgBtn = Button("imgBtn", content, 380 + 2 * (bw + 20), 250, bw, 110, "图片曲谱", [page] { page->OpenJianpu(); });
-    Button("ShoucanQupu", content, 380 + 3 * (bw + 20), 250, bw, 110, "收藏", [page] { page->ShoucanQupu(); });
+    Button("shoucang", content, 380 + 3 * (bw + 20), 250, bw, 110, "收藏", [page] { page->ShoucanQupu(); });
     engine::InputField* comment = Field("inputFieldpinglun", content, 40, 410, L - 80 - 320, 110, "写下你的评论（5到100字）");
     comment->characterLimit = 200;
     page->inputFieldpinglun = comment->gameObject();

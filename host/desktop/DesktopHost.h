@@ -87,7 +87,6 @@ private:
     std::unique_ptr<MidiPorts> midi_;
     bool midiTried_ = false;
     std::unique_ptr<TickTimer> ticks_;
-    std::string webAddress_;
 
     std::mutex wakeLock_;
     std::condition_variable wake_;

@@ -46,8 +46,9 @@ public:
     const std::vector<std::string>& engineLog() const { return engineLog_; }
 
 private:
-    // The engine's web loader over libcurl, as the app has it.
-    host::ScopedWebLoader web_;
+    // The engine's web loader over libcurl, with more workers than the app's: what limits the
+    // loads at once is then the caller's own limit.
+    host::ScopedWebLoader web_{8};
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<host::ScriptedHost> host_;
     std::unique_ptr<host::MemoryCredentialStore> secrets_;

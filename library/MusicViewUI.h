@@ -129,7 +129,8 @@ private:
     std::string StoreStyle(const std::vector<std::uint8_t>& data, bool style);
     // The keyboard after a hand-off that failed: its keys unless the library screen is shown.
     void GiveKeysBack();
-    void OpenPanel(bool lane);
+    // The play-along panel for the score read, with the lane or without it.
+    void OpenPanel(bool lane, const std::string& label = "");
 
     int opening_ = 0;            // each load of the page; later replies of an older one are dropped
     bool nextPageWanted_ = false;

@@ -109,10 +109,15 @@ std::string MusicViewUI::StoreStyle(const std::vector<std::uint8_t>& data, bool 
     return WriteFileAtomically(target, bytes);
 }
 
-void MusicViewUI::OpenPanel(bool lane) {
-    play_along_panel::Open(bofangObj, jianpu ? jianpu->xiaojiehao : 0);
+void MusicViewUI::OpenPanel(bool lane, const std::string& label) {
+    play_along_panel::Open(bofangObj, jianpu ? jianpu->xiaojiehao : 0, label);
     ObjSetActive(UI, false);
     ObjSetActive(bantanpubuliu, lane);
+    // The score plays on the keyboard: the settings panel it was reached from goes.
+    if (KeyBoard* kb = KeyBoard::keyBoard) {
+        ObjSetActive(kb->setobj, false);
+        kb->openSetobj = false;
+    }
 }
 
 void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri) {
@@ -190,9 +195,7 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
         ScenePublicVar::qupuleixing = 2;
         ScenePublicVar::jp = text;
         jianpu = std::move(reader);
-        play_along_panel::Open(bofangObj, jianpu->xiaojiehao, "此曲不能设置循环播放！");
-        ObjSetActive(UI, false);
-        ObjSetActive(bantanpubuliu, false);
+        OpenPanel(false, "此曲不能设置循环播放！");
         return;
     }
     if (ext == ".mid") {

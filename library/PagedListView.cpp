@@ -32,6 +32,12 @@ void PagedListView::ShowList(int num) {
         t.anchoredPosition = {m_IconSpacing * static_cast<float>(i - n / 2), 0};
         icon->SetActive(true);
     }
+    // Icons of a longer list shown before.
+    for (int i = n;; ++i) {
+        GameObject* icon = parent->FindChild("icon" + std::to_string(i));
+        if (!icon) break;
+        icon->SetActive(false);
+    }
 }
 
 float PagedListView::targetPosition() const {

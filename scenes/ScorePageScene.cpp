@@ -52,7 +52,7 @@ struct PanelButton {
     std::function<void()> action;
 };
 GameObject* PlayPanel(const std::string& name, GameObject* canvas, KeyBoard* kb, const std::vector<PanelButton>& buttons) {
-    const float w = 1800, h = 1000;
+    const float w = 1800, h = 900;
     GameObject* panel = Centered(name, canvas, w, h, kPanel);
     Label("title", panel, 0, 30, w, 110, "曲谱跟弹", 64, Color::white());
     Label("shezhixunhua", panel, 60, 160, w - 120, 90, "", 48, Color::white());
@@ -73,6 +73,15 @@ GameObject* PlayPanel(const std::string& name, GameObject* canvas, KeyBoard* kb,
     return panel;
 }
 
+// A sprite of one pixel of a colour.
+std::shared_ptr<engine::Sprite> Dot(Color c) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = texture->height = 1;
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(v * 255 + 0.5f); };
+    texture->rgba = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    return engine::Sprite::FromTexture(std::move(texture), "dot");
+}
+
 // The picture pager over the page: one page per screen in a snapping list.
 GameObject* Pager(GameObject* library, float W, float H) {
     GameObject* root = Box("showImg", library, 0, 0, W, H, kPager);
@@ -86,6 +95,14 @@ GameObject* Pager(GameObject* library, float W, float H) {
     GameObject* img = At("Img", pager->cell, 0, 0, W, H - 170);
     img->AddComponent<engine::Image>()->raycastTarget = false;
     pager->img = img;
+    // A dot for each page under the pages, the page shown in the accent colour.
+    PagedListView* list = pager->UI_HorizontalScrol;
+    list->m_IsOpenNavIcon = true;
+    list->m_IconSize = 24;
+    list->m_IconSpacing = 48;
+    list->m_SelectIcon = Dot(kAccent);
+    list->m_NormalIcon = Dot(kControl);
+    list->m_ObjNavigation = At("m_ObjNavigation", root, W / 2, H - 40, 0, 0);
     return root;
 }
 
@@ -138,6 +155,7 @@ GameObject* ScorePage(GameObject* library, TestScrollDemo* demo, float W, float 
     // Where the web view would be: the home page in the browser; the advert under it.
     const float x0 = L + 60, rw = W - L - 120;
     GameObject* web = Button("webBtn", root, x0, 300, rw, 200, "打开曲库主页", nullptr, kAccent, Color::white());
+    Label("hint", web, 0, 230, rw, 160, "曲库主页和视频在浏览器中打开", 48, kHint);
     web->SetActive(false);
     page->GuanggaoObj = Box("GuanggaoObj", root, x0, 560, rw, rw / 4, Color::clear());
     page->GuanggaoObj->AddComponent<engine::Button>()->onClick.AddListener([page] { page->OpenGuanggao(); });
@@ -156,7 +174,7 @@ Myweb* OnlineList(GameObject* canvas, Vec2 size, KeyBoard* kb) {
     auto* list = root->AddComponent<Myweb>();
     GameObject* bar = Box("bar", root, 0, 0, W, 170, kBar);
     Label("title", bar, 40, 0, 600, 170, "在线简谱", 70, Color::white(), engine::TextAnchor::MiddleLeft);
-    list->jiepaisudu = TempoSlider(bar, 700, 25, W - 700 - 380, 120, kb)->gameObject();
+    list->jiepaisudu = TempoSlider(bar, W - 330 - 60 - 900, 25, 900, 120, kb)->gameObject();
     Button("guanbi", bar, W - 330, 20, 300, 130, "关闭", [list] { list->BottonTuch(); });
     GameObject* cells = nullptr;
     list->UI_VerticalScrol = List("scores", root, 40, 200, W - 80, H - 240, true, &cells);
@@ -189,7 +207,7 @@ void BuildScorePage(GameObject* canvas, TestScrollDemo* demo, KeyBoard* kb) {
     // The online list opens from the home panel, over the keyboard.
     Myweb* list = OnlineList(canvas, size, kb);
     if (demo->ui1Content)
-        Button("onlinelist", demo->ui1Content, size.x - 30 - kOnlineListButtonWidth, 10, kOnlineListButtonWidth, 280, "在线简谱",
+        Button("onlinelist", demo->ui1Content, size.x - 30 - kOnlineListButtonWidth, 80, kOnlineListButtonWidth, 140, "在线简谱",
                [demo, list] {
                    demo->ObjSetActive(demo->UI, false);
                    list->gameObject()->SetActive(true);

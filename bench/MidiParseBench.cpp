@@ -4,43 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/LargeMidiFile.h"
 #include "engine/Texture.h"
 #include "keyboard/BianZou1234.h"
 #include "keyboard/MidiFile.h"
+#include "practice/MidiFileSequencer.h"
 
 namespace {
 
-void Be(std::vector<std::uint8_t>& out, std::uint32_t v, int n) {
-    for (int k = n - 1; k >= 0; --k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-
-// A format-1 file of 16 tracks with notes, controllers, running status and texts (about 8 MB).
-std::vector<std::uint8_t> LargeFile() {
-    std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
-    Be(out, 6, 4);
-    Be(out, 1, 2);
-    Be(out, 16, 2);
-    Be(out, 480, 2);
-    for (int t = 0; t < 16; ++t) {
-        std::vector<std::uint8_t> data;
-        const auto ch = static_cast<std::uint8_t>(t);
-        for (int i = 0; i < 60000; ++i) {
-            const auto key = static_cast<std::uint8_t>(36 + (i * 7 + t) % 60);
-            data.insert(data.end(), {0x00, static_cast<std::uint8_t>(0x90 | ch), key, 100});
-            data.insert(data.end(), {0x81, 0x70, key, 0});  // running status, velocity 0
-            if (i % 16 == 0) data.insert(data.end(), {0x00, static_cast<std::uint8_t>(0xB0 | ch), 7, 100});
-            if (i % 256 == 0) data.insert(data.end(), {0x00, 0xFF, 0x01, 0x05, 'v', 'e', 'r', 's', 'e'});
-        }
-        data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
-        out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        Be(out, static_cast<std::uint32_t>(data.size()), 4);
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    return out;
-}
-
 void BM_ParseMidiFile(benchmark::State& state) {
-    const auto bytes = LargeFile();
+    const auto bytes = LargeMidiFile();
     for (auto _ : state) {
         MidiFile file(bytes);
         benchmark::DoNotOptimize(file.tracks.data());
@@ -50,7 +23,7 @@ void BM_ParseMidiFile(benchmark::State& state) {
 BENCHMARK(BM_ParseMidiFile)->Unit(benchmark::kMillisecond);
 
 void BM_ParseAndCombine(benchmark::State& state) {
-    const auto bytes = LargeFile();
+    const auto bytes = LargeMidiFile();
     for (auto _ : state) {
         MidiFile file(bytes);
         file.CombineTracks();
@@ -59,6 +32,17 @@ void BM_ParseAndCombine(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ParseAndCombine)->Unit(benchmark::kMillisecond);
+
+// The falling-notes loader: read, merge and time the whole file in 10 ms ticks.
+void BM_FallingNotesLoad(benchmark::State& state) {
+    const auto bytes = LargeMidiFile();
+    for (auto _ : state) {
+        auto events = MidiFileSequencer::Timed(bytes, 0);
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_FallingNotesLoad)->Unit(benchmark::kMillisecond);
 
 // The 4/4 set as the keyboard loads it when the synthesizer is ready: four styles, two fills.
 void BM_LoadStyleSet44(benchmark::State& state) {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "score/GuitarOveParse.h"
+#include "score/live/GuitarOveParse.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/Percentile.h"
 #include "practice/Pubuliu.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
 #include "tests/keyboard/SmfBuilder.h"
@@ -34,7 +35,7 @@ void BM_LoadLargeMidiIntoBars(benchmark::State& state) {
     }
     state.counters["bars"] = static_cast<double>(KeyBoard::pubuliuClass->pbl->childCount());
 }
-BENCHMARK(BM_LoadLargeMidiIntoBars)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeMidiIntoBars)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PlaybackTickWithAllBars(benchmark::State& state) {
     keyboard_test::KeyboardApp t;
@@ -56,6 +57,6 @@ void BM_PlaybackTickWithAllBars(benchmark::State& state) {
     }
     state.counters["bars"] = static_cast<double>(view->pbl->childCount());
 }
-BENCHMARK(BM_PlaybackTickWithAllBars)->Arg(5000)->Arg(20000);
+BENCHMARK(BM_PlaybackTickWithAllBars)->Arg(5000)->Arg(20000)->Arg(100000)->ComputeStatistics("p99", P99);
 
 }  // namespace

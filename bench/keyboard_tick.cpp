@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Percentile.h"
 #include "engine/UI.h"
 #include "keyboard/KeyBoard.h"
 #include "scenes/AppScene.h"
@@ -41,7 +42,7 @@ void BM_KeyboardTickTenFingers(benchmark::State& state) {
         if (i % 256 == 0) app.ClearLog();
     }
 }
-BENCHMARK(BM_KeyboardTickTenFingers);
+BENCHMARK(BM_KeyboardTickTenFingers)->ComputeStatistics("p99", P99);
 
 void BM_KeyboardTickTenFingersHeld(benchmark::State& state) {
     testing_support::AppHarness app;
@@ -52,6 +53,6 @@ void BM_KeyboardTickTenFingersHeld(benchmark::State& state) {
     app.SetTouches(touches);
     for (auto _ : state) kb->Drum("");
 }
-BENCHMARK(BM_KeyboardTickTenFingersHeld);
+BENCHMARK(BM_KeyboardTickTenFingersHeld)->ComputeStatistics("p99", P99);
 
 }  // namespace

@@ -44,6 +44,7 @@ void Component::RegisterMessage(const std::string& method, std::function<void(co
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
 GameObject::~GameObject() {
+    if (self_) *self_ = nullptr;
     // Children first, then our components.
     children_.clear();
     if (world_)
@@ -98,8 +99,15 @@ void GameObject::NotifyActivation(bool nowActive) {
         if (child->active_) child->NotifyActivation(nowActive);
 }
 
+void GameObject::AddWalkedCount(std::ptrdiff_t delta) {
+    if (delta == 0) return;
+    for (GameObject* o = this; o; o = o->parent_)
+        o->walkedComponents_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(o->walkedComponents_) + delta);
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
+    if (component->walked_) AddWalkedCount(1);
     Component* raw = component.get();
     components_.push_back(std::move(component));
     if (world_) world_->OnComponentAdded(raw);
@@ -111,6 +119,7 @@ void GameObject::RemoveComponent(Component* component) {
     if (component->enableNotified_) component->OnDisable();
     component->OnDestroy();
     if (world_) world_->ForgetComponent(component);
+    if (component->walked_) AddWalkedCount(-1);
     components_.erase(it);
 }
 
@@ -119,20 +128,27 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (it == children_.end()) return nullptr;
     auto owned = std::move(*it);
     children_.erase(it);
+    AddWalkedCount(-static_cast<std::ptrdiff_t>(owned->walkedComponents_));
     owned->parent_ = nullptr;
     return owned;
 }
 
+void GameObject::CheckNotAncestorOf(const GameObject* parent) const {
+    for (const GameObject* p = parent; p; p = p->parent_)
+        if (p == this) throw std::logic_error("SetParent: an object cannot be its own ancestor");
+}
+
 void GameObject::SetParent(GameObject* parent) {
     if (parent == parent_) return;
-    for (GameObject* p = parent; p; p = p->parent_)
-        if (p == this) throw std::logic_error("SetParent: an object cannot be its own ancestor");
+    CheckNotAncestorOf(parent);
+    if (removed_ || (parent && parent->removed_)) throw std::logic_error("SetParent: object destroyed");
     const bool before = activeInHierarchy();
     std::unique_ptr<GameObject> self = parent_ ? parent_->DetachChild(this) : world_->ReleaseRoot(this);
     if (!self) throw std::logic_error("SetParent: object not found in its parent");
     if (parent) {
         self->parent_ = parent;
         parent->children_.push_back(std::move(self));
+        parent->AddWalkedCount(static_cast<std::ptrdiff_t>(walkedComponents_));
     } else {
         world_->AdoptRoot(std::move(self));
     }
@@ -140,6 +156,65 @@ void GameObject::SetParent(GameObject* parent) {
     if (before != after) NotifyActivation(after);
 }
 
+namespace {
+// Local scale and position under `parent` that keep an object's world scale and position.
+void KeepWorldPlace(GameObject& o, Vec2 worldPosition, Vec2 worldScale) {
+    const Vec2 s = o.parent() ? o.parent()->WorldScale() : Vec2{1, 1};
+    if (s.x != 0) o.transform().localScale.x = worldScale.x / s.x;
+    if (s.y != 0) o.transform().localScale.y = worldScale.y / s.y;
+    o.SetWorldPosition(worldPosition);
+}
+}  // namespace
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    if (!worldPositionStays || parent == parent_) {
+        SetParent(parent);
+        return;
+    }
+    const Vec2 position = WorldPosition();
+    const Vec2 scale = WorldScale();
+    SetParent(parent);
+    KeepWorldPlace(*this, position, scale);
+}
+
+void GameObject::MoveChildren(std::size_t first, std::size_t count, GameObject* parent, bool worldPositionStays) {
+    if (first > children_.size() || count > children_.size() - first)
+        throw std::out_of_range("MoveChildren: children " + std::to_string(first) + " to " +
+                                std::to_string(first + count) + " of " + std::to_string(children_.size()));
+    if (!parent) throw std::invalid_argument("MoveChildren: no parent");
+    if (parent == this || count == 0) return;
+    const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = begin + static_cast<std::ptrdiff_t>(count);
+    for (auto it = begin; it != end; ++it) (*it)->CheckNotAncestorOf(parent);
+    if (parent->removed_) throw std::logic_error("MoveChildren: parent destroyed");
+
+    struct Place {
+        Vec2 position, scale;
+    };
+    std::vector<Place> places;
+    if (worldPositionStays) {
+        places.reserve(count);
+        for (auto it = begin; it != end; ++it) places.push_back({(*it)->WorldPosition(), (*it)->WorldScale()});
+    }
+    const bool before = activeInHierarchy();
+    const bool after = parent->activeInHierarchy();
+    std::ptrdiff_t walked = 0;
+    parent->children_.reserve(parent->children_.size() + count);
+    const std::size_t firstMoved = parent->children_.size();
+    for (auto it = begin; it != end; ++it) {
+        walked += static_cast<std::ptrdiff_t>((*it)->walkedComponents_);
+        (*it)->parent_ = parent;
+        parent->children_.push_back(std::move(*it));
+    }
+    children_.erase(begin, end);
+    AddWalkedCount(-walked);
+    parent->AddWalkedCount(walked);
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& child = *parent->children_[firstMoved + i];
+        if (worldPositionStays) KeepWorldPlace(child, places[i].position, places[i].scale);
+        if (before != after && child.active_) child.NotifyActivation(after);
+    }
+}
 std::size_t GameObject::siblingIndex() const {
     const auto& list = parent_ ? parent_->children_ : world_->roots();
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -225,6 +300,11 @@ void GameObject::Destroy(GameObject* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
     object->world_->ScheduleDestroy(object);
+}
+
+void GameObject::DestroyImmediate(GameObject* object) {
+    if (!object || object->removed_ || !object->world_) return;
+    object->world_->RemoveNow(object);
 }
 
 Placement Placement::OfRoot(const GameObject& root) {

@@ -63,10 +63,16 @@ public:
     // A method the host may call by name with one text (see World::SendMessage).
     void RegisterMessage(const std::string& method, std::function<void(const std::string&)> handler);
 
+protected:
+    // For components that only hold data (meshes, sprites, texts): the frame walks (starts,
+    // updates, GUI, broadcasts) pass them by, and skip subtrees that hold nothing else.
+    void SkipFrameWalks() { walked_ = false; }
+
 private:
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
+    bool walked_ = true;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -102,6 +108,9 @@ public:
     static GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
     // Destroys at the end of the frame.
     static void Destroy(GameObject* object);
+    // Takes the object and its children out of the scene now (OnDisable and OnDestroy run now);
+    // the memory is freed at the end of the frame, so a walk in progress never touches freed objects.
+    static void DestroyImmediate(GameObject* object);
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -118,6 +127,11 @@ public:
     GameObject* parent() const { return parent_; }
     // Moves the object under a new parent (nullptr: a root), keeping its local layout values.
     void SetParent(GameObject* parent);
+    // The same, keeping the world position and world scale when worldPositionStays is true.
+    void SetParent(GameObject* parent, bool worldPositionStays);
+    // Moves `count` children from index `first` on to the end of `parent`'s children, in order,
+    // in one pass (one at a time costs a search and a shift per child).
+    void MoveChildren(std::size_t first, std::size_t count, GameObject* parent, bool worldPositionStays);
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     GameObject* GetChild(std::size_t index) const { return children_.at(index).get(); }
@@ -173,6 +187,7 @@ public:
 
 private:
     friend class World;
+    friend class Ref;
     template <typename T>
     void CollectComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
@@ -182,10 +197,15 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void NotifyActivation(bool nowActive);
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void AddWalkedCount(std::ptrdiff_t delta);
+    void CheckNotAncestorOf(const GameObject* parent) const;
 
     std::string name_;
     bool active_ = true;
     bool destroyRequested_ = false;
+    bool removed_ = false;               // taken out of the scene by DestroyImmediate
+    std::size_t walkedComponents_ = 0;   // components in this subtree that the frame walks visit
+    std::shared_ptr<GameObject*> self_;  // made for the first Ref; cleared when the object leaves the scene
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -1,9 +1,11 @@
 #include "engine/Texture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 
 #include <stb_image.h>
 
@@ -82,10 +84,33 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     return std::string(bytes->begin(), bytes->end());
 }
 
+namespace {
+// Reads "pivot X Y" and "pixelsPerUnit N" lines; a value that does not parse keeps the default.
+void ApplyImportSettings(Sprite& sprite, const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string key;
+        in >> key;
+        if (key == "pivot") {
+            float x = 0, y = 0;
+            if (in >> x >> y && std::isfinite(x) && std::isfinite(y)) sprite.pivot = {x, y};
+        } else if (key == "pixelsPerUnit") {
+            float ppu = 0;
+            if (in >> ppu && std::isfinite(ppu) && ppu > 0) sprite.pixelsPerUnit = ppu;
+        }
+    }
+}
+}  // namespace
+
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& name) {
     auto bytes = Load(name);
     if (!bytes) return nullptr;
-    return Sprite::FromTexture(Texture::Decode(*bytes), name);
+    auto sprite = Sprite::FromTexture(Texture::Decode(*bytes), name);
+    if (!sprite) return nullptr;
+    if (auto settings = LoadText(name + ".sprite.txt")) ApplyImportSettings(*sprite, *settings);
+    return sprite;
 }
 
 }  // namespace engine

@@ -280,33 +280,52 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
     return c;
 }
 
+bool ClipsChildren(const Component& component) {
+    return dynamic_cast<const ScrollRect*>(&component) || dynamic_cast<const RectMask2D*>(&component);
+}
+
+bool ClipsChildren(const GameObject& object) {
+    return std::any_of(object.components().begin(), object.components().end(),
+                       [](const auto& c) { return ClipsChildren(*c); });
+}
+
 // ---- EventSystem ----
 
 namespace {
-// point is in canvas units.
-void CollectTargets(GameObject& o, const Placement& place, Vec2 point, std::vector<RaycastResult>& out) {
+// Points are in canvas units; out holds the hits of each point in drawing order.
+void CollectTargets(GameObject& o, const Placement& place, std::span<const Vec2> points,
+                    std::vector<std::vector<RaycastResult>>& out) {
     if (!o.activeSelf() || o.destroyed()) return;
     for (const auto& c : o.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled() || !g->raycastTarget) continue;
-        if (place.rect().Contains(point)) out.push_back({&o, g});
+        const Rect r = place.rect();
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (r.Contains(points[i])) out[i].push_back({&o, g});
         break;
     }
-    for (const auto& child : o.children()) CollectTargets(*child, place.OfChild(*child), point, out);
+    for (const auto& child : o.children()) CollectTargets(*child, place.OfChild(*child), points, out);
 }
 }  // namespace
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) const {
+    return std::move(RaycastAll(std::span<const Vec2>(&screenPoint, 1)).front());
+}
+
+std::vector<std::vector<RaycastResult>> EventSystem::RaycastAll(std::span<const Vec2> screenPoints) const {
     std::vector<std::pair<Canvas*, GameObject*>> canvases;
     for (const auto& root : world_.roots())
         if (auto* c = root->GetComponent<Canvas>(); c && root->activeSelf()) canvases.emplace_back(c, root.get());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
-    std::vector<RaycastResult> drawOrder;
-    for (auto& [canvas, root] : canvases)
-        CollectTargets(*root, Placement::OfRoot(*root), canvas->ScreenToCanvas(screenPoint), drawOrder);
-    std::reverse(drawOrder.begin(), drawOrder.end());
-    return drawOrder;
+    std::vector<std::vector<RaycastResult>> hits(screenPoints.size());
+    std::vector<Vec2> points(screenPoints.size());
+    for (auto& [canvas, root] : canvases) {
+        for (std::size_t i = 0; i < points.size(); ++i) points[i] = canvas->ScreenToCanvas(screenPoints[i]);
+        CollectTargets(*root, Placement::OfRoot(*root), points, hits);
+    }
+    for (auto& h : hits) std::reverse(h.begin(), h.end());
+    return hits;
 }
 
 Selectable* EventSystem::FindHandler(Vec2 screenPoint) const {

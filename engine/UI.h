@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
 // Something drawn in a layout rectangle, which may catch raycasts.
 class Graphic : public Component {
 public:
+    Graphic() { SkipFrameWalks(); }
     Color color = Color::white();
     bool raycastTarget = true;
 };
@@ -195,6 +197,18 @@ private:
     Vec2 contentStart_{};
 };
 
+// Shows the children of its object only inside the object's layout rectangle, as a scroll view
+// shows its content.
+class RectMask2D : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask2D>(*this); }
+};
+
+// Whether an object's children are drawn only inside its rectangle: a scroll view or a RectMask2D.
+bool ClipsChildren(const GameObject& object);
+// Whether this component makes its object clip its children.
+bool ClipsChildren(const Component& component);
+
 struct RaycastResult {
     GameObject* gameObject = nullptr;
     Graphic* graphic = nullptr;
@@ -207,6 +221,8 @@ public:
 
     // Every raycast target under a screen point, topmost first.
     std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;
+    // The same for many points in one walk of the tree: the hits of each point, topmost first.
+    std::vector<std::vector<RaycastResult>> RaycastAll(std::span<const Vec2> screenPoints) const;
 
     GameObject* currentSelectedGameObject() const { return selected_; }
     void SetSelectedGameObject(GameObject* object) { selected_ = object; }

@@ -49,6 +49,7 @@ World::~World() {
     routines_.clear();
     delayed_.clear();
     roots_.clear();
+    removed_.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -103,6 +104,27 @@ std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* object) {
 
 void World::ScheduleDestroy(GameObject* object) { toDestroy_.push_back(object); }
 
+void World::RemoveNow(GameObject* object) {
+    object->destroyRequested_ = true;
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->removed_ = true;
+        if (g->self_) *g->self_ = nullptr;
+        eventSystem_->Forget(g);
+        for (auto& c : g->components_) {
+            if (c->enableNotified_) Guarded("OnDisable", [&] { c->OnDisable(); });
+            c->enableNotified_ = false;
+            Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            ForgetComponent(c.get());
+        }
+        for (auto& child : g->children_) stack.push_back(child.get());
+    }
+    auto owned = object->parent_ ? object->parent_->DetachChild(object) : ReleaseRoot(object);
+    if (owned) removed_.push_back(std::move(owned));
+}
+
 void World::OnComponentAdded(Component* component) {
     GameObject* object = component->gameObject();
     if (!object->activeInHierarchy()) return;
@@ -142,11 +164,13 @@ void World::ForEachComponent(F&& f) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->activeSelf() || o->destroyed()) continue;
-        for (auto& c : o->components_) list.push_back(c.get());
+        if (o->walkedComponents_ == 0 || !o->activeSelf() || o->destroyed()) continue;
+        for (auto& c : o->components_)
+            if (c->walked_) list.push_back(c.get());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
-    for (Component* c : list) f(c);
+    for (Component* c : list)
+        if (!c->gameObject_->removed_) f(c);
 }
 
 void World::SendMessage(std::string objectName, std::string method, std::string argument) {
@@ -300,6 +324,7 @@ void World::DestroyPending() {
         // Drop objects under another object of the batch: destroying the ancestor frees them.
         std::vector<GameObject*> tops;
         for (GameObject* o : batch) {
+            if (o->removed_) continue;
             bool underAnother = false;
             for (GameObject* p = o->parent_; p; p = p->parent_)
                 if (p->destroyRequested_) underAnother = true;
@@ -329,6 +354,7 @@ void World::DestroyPending() {
         for (auto& [parent, gone] : byParent)
             std::erase_if(parent->children_, [&gone](const std::unique_ptr<GameObject>& c) { return gone.count(c.get()) > 0; });
     }
+    removed_.clear();
 }
 
 void World::Step(float deltaSeconds) {

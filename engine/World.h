@@ -71,6 +71,7 @@ public:
     void AdoptRoot(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* object);
     void ScheduleDestroy(GameObject* object);
+    void RemoveNow(GameObject* object);
     void OnComponentAdded(Component* component);
     void OnObjectDeactivated(GameObject* object);
     void ForgetComponent(Component* component);
@@ -113,6 +114,7 @@ private:
     long nextDelayedId_ = 0;
     std::vector<RunningRoutine> routines_;
     std::vector<GameObject*> toDestroy_;
+    std::vector<std::unique_ptr<GameObject>> removed_;  // destroyed at once; freed at the end of the frame
 
     Input input_;
     std::unique_ptr<EventSystem> eventSystem_;

@@ -150,6 +150,7 @@ void KeyBoard::Beging() {
         bofangObj->SetActive(false);
     }
     XieYiDialog();
+    ShowToggleStates();
 }
 
 void KeyBoard::Update() {

@@ -219,6 +219,10 @@ public:
     void SetShouDiao() {}
     void SetKeyBtnColors(int midi, bool newcolor);
     void FindPianoStrip();
+    // Every toggle label (and play-along option image) of the three layouts shows its state.
+    void ShowToggleStates();
+    // The piano keys' sustain label: pedal on, notes held to the next press, or off.
+    engine::Color PianoSustainColor() const;
 
     // Hand-offs to work done elsewhere in the keyboard: play-along and the recording's save step.
     void PlayMidi();
@@ -317,6 +321,7 @@ public:
 
 private:
     std::shared_ptr<int> versionToken_ = std::make_shared<int>(0);
+    void SettingsAction(const std::string& name);
 
 public:
     // Accompaniment control: the style slots and fills of the player, meter and tempo, the style

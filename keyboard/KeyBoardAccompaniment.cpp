@@ -13,12 +13,13 @@
 #include "keyboard/ChooseDrum.h"
 #include "keyboard/ChooseStyle.h"
 #include "keyboard/KeyBoard.h"
+#include "keyboard/ToggleColors.h"
 #include "practice/Pubuliu.h"
 
 namespace {
 
-const engine::Color kBlue{0, 0, 1, 1};
-const engine::Color kGrey{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+constexpr engine::Color kBlue = toggle_colors::kOn;
+constexpr engine::Color kGrey = toggle_colors::kOff;
 
 engine::GameObject* Selected() {
     engine::World* world = engine::World::Current();
@@ -247,6 +248,7 @@ void KeyBoard::StyleButton(const std::string& name, engine::GameObject* control,
     } else {
         return;
     }
+    ShowToggleStates();
     if (fromScreen && isLZ) RecordEntry(0, false, 0, 0, label);
 }
 

@@ -83,8 +83,14 @@ void KeyBoard::GetKey() {
     keybantanlefttouchTemp.fill("0");
 
     const bool recordingPanel = luzhiObj && luzhiObj->activeInHierarchy();
-    for (const engine::Touch& touch : touches) {
-        for (const engine::RaycastResult& hit : world->eventSystem().RaycastAll(touch.position)) {
+    // One walk of the screen for every touch: the key handlers change no control's place or shown
+    // state, so each touch sees what it would see alone.
+    std::vector<engine::Vec2> points;
+    points.reserve(touches.size());
+    for (const engine::Touch& touch : touches) points.push_back(touch.position);
+    const auto hitsOfTouches = world->eventSystem().RaycastAll(points);
+    for (const auto& hits : hitsOfTouches) {
+        for (const engine::RaycastResult& hit : hits) {
             engine::GameObject* control = hit.gameObject;
             const std::string& name = control->name();
             if (recordingPanel || Contains(name, "allcontor") || Contains(name, "hexianset") || Contains(name, "liduset"))
@@ -299,15 +305,17 @@ void KeyBoard::SendBanzouke(int chennel, int note_i, int lidu, bool comeFromLoom
 
 void KeyBoard::FlushBantanTemp() {
     if (bantanTemp.empty() && bantanOffTemp_.empty()) return;
-    // Cancels only the waiting accompaniment-key notes; the rest of the queue stays.
+    // Cancels only the waiting accompaniment-key notes; the rest of the queue stays. Every key
+    // still waiting, pressed or already released, sounds once with the new chord and rings until
+    // the next chord's all-sound-off.
     ++bantanSerial_;
+    bantanTemp.insert(bantanOffTemp_.begin(), bantanOffTemp_.end());
+    bantanOffTemp_.clear();
     for (const auto& [i, entry] : bantanTemp) {
         const int v = i == 0 ? std::min(bantanlidu + 5, 127) : bantanlidu;
         SoundBantanEntry(0x92, entry, v);
     }
     bantanTemp.clear();
-    for (const auto& [i, entry] : bantanOffTemp_) SoundBantanEntry(0x82, entry, 0);
-    bantanOffTemp_.clear();
 }
 
 void KeyBoard::SendLastmidiOFF() {

@@ -8,15 +8,16 @@
 #include "engine/UI.h"
 #include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
+#include "keyboard/ToggleColors.h"
 #include "practice/BanTanPubuliu.h"
 #include "practice/Jianpu.h"
 #include "practice/Pubuliu.h"
 
 namespace {
 
-const engine::Color kBlue{0, 0, 1, 1};
-const engine::Color kGreen{0, 1, 0, 1};
-const engine::Color kGrey{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+constexpr engine::Color kBlue = toggle_colors::kOn;
+constexpr engine::Color kGreen = toggle_colors::kThird;
+constexpr engine::Color kGrey = toggle_colors::kOff;
 const engine::Color kLightGrey{238 / 255.0f, 238 / 255.0f, 238 / 255.0f, 1};
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
@@ -126,11 +127,7 @@ void KeyBoard::SetConfig() {
     // Sustain: the label shows the mode and the controller follows it.
     if (jp.taban >= 0 && jp.taban <= 2) {
         yanyin0 = jp.taban;
-        engine::Color c = yanyin0 == 1 ? kBlue : yanyin0 == 2 ? kGreen : kGrey;
-        engine::Color opaque = c;
-        if (pubuliu && hidebtn) c.a = 0;
-        SetLabelColor(engine::GameObject::Find("taban"), c);
-        SetLabelColor(engine::GameObject::Find("zhuyintaban"), opaque);
+        ShowToggleStates();
     }
     InterfaceSound::SendMessageSynth(0xB0, 64, yanyin0 == 1 ? 127 : 0);
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/FileWrite.h"
+#include "core/HandedFile.h"
 #include "core/InterfaceSound.h"
 #include "core/Loom.h"
 #include "core/ScenePublicVar.h"
@@ -19,7 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxNameCharacters = 64;
-constexpr std::uintmax_t kMaxRecordingBytes = 32u << 20;
+
+// Bytes handed over that are too many to be a recording are refused before anything is written.
+bool RefusedHandOver(std::size_t size) {
+    const std::string problem = HandedBytesProblem(size);
+    if (problem.empty()) return false;
+    engine::Debug::LogWarning("handed-over file refused: " + std::to_string(size) + " bytes");
+    InterfaceSound::DialogMessage(problem);
+    return true;
+}
 
 std::string SelectedName() {
     engine::World* world = engine::World::Current();
@@ -181,12 +190,12 @@ void KeyBoard::OpenMyMusic(const std::string& musicname) {
     }
     const std::uintmax_t size = fs::file_size(musicname, ec);
     std::string text;
-    if (!ec && size <= kMaxRecordingBytes) {
+    if (!ec && size <= kMaxHandedFileBytes) {
         std::ifstream in(musicname, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!in && !in.eof()) ec = std::make_error_code(std::errc::io_error);
     }
-    if (ec || size > kMaxRecordingBytes) {
+    if (ec || size > kMaxHandedFileBytes) {
         engine::Debug::LogError("cannot read recording " + musicname);
         InterfaceSound::DialogMessage(Jianpu::kLoadErrorMessage);
         return;
@@ -244,7 +253,7 @@ void KeyBoard::RicvData(const std::string& base64Data) {
         engine::Debug::LogError("handed-over file is not Base64");
         return;
     }
-    if (bytes->empty()) return;
+    if (bytes->empty() || RefusedHandOver(bytes->size())) return;
     const fs::path path = fs::path(engine::Application::persistentDataPath) / "temp.vt";
     if (const std::string failure = WriteWhole(path, bytes->data(), bytes->size()); !failure.empty()) {
         engine::Debug::LogError(failure);
@@ -260,7 +269,7 @@ void KeyBoard::OnApplicationPause(bool paused) {
         return;
     }
     const std::vector<std::uint8_t> bytes = InterfaceSound::OpenFile();
-    if (bytes.empty()) return;
+    if (bytes.empty() || RefusedHandOver(bytes.size())) return;
     const fs::path path = fs::path(engine::Application::persistentDataPath) / "temp.vt";
     if (const std::string failure = WriteWhole(path, bytes.data(), bytes.size()); !failure.empty()) {
         engine::Debug::LogError(failure);

@@ -14,14 +14,15 @@
 #include "keyboard/Ble.h"
 #include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
+#include "keyboard/ToggleColors.h"
 #include "library/TestScrollDemo.h"
 
 namespace {
 
-const engine::Color kBlue{0, 0, 1, 1};
-const engine::Color kGreen{0, 1, 0, 1};
-const engine::Color kGrey{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
-const engine::Color kLightGrey{210 / 255.0f, 210 / 255.0f, 210 / 255.0f, 1};
+constexpr engine::Color kBlue = toggle_colors::kOn;
+constexpr engine::Color kGreen = toggle_colors::kThird;
+constexpr engine::Color kGrey = toggle_colors::kOff;
+constexpr engine::Color kLightGrey = toggle_colors::kImageOff;
 
 const char* const kNoNetwork = "没有网络！\n如果已经连接网络，请在系统设置里面找到“维拓琴坊”，准许访问网络。";
 
@@ -53,6 +54,12 @@ void KeyBoard::Setcenter() {
 }
 
 void KeyBoard::SetcenterNamed(const std::string& name) {
+    SettingsAction(name);
+    // A toggle shows its state in every layout, whichever control of it was used.
+    ShowToggleStates();
+}
+
+void KeyBoard::SettingsAction(const std::string& name) {
     engine::GameObject* control = Selected();
     if (!control || control->name() != name) control = engine::GameObject::Find(name);
     const bool guarded = chordDown && !playJianPu;
@@ -262,6 +269,7 @@ void KeyBoard::SetcenterNamed(const std::string& name) {
 
 void KeyBoard::OpenSetcenter() {
     openSetobj = !openSetobj;
+    if (openSetobj) ShowToggleStates();
     Show(setobj, openSetobj);
 }
 
@@ -271,14 +279,9 @@ void KeyBoard::SetSound(int yinse) {
         return;
     }
     InterfaceSound::SendMessageSynth(192, yinse, 0);
-    engine::GameObject* taban = engine::GameObject::Find("taban");
-    engine::GameObject* zhuyintaban = engine::GameObject::Find("zhuyintaban");
     const bool pedal = ScenePublicVar::PlayedWithPedal(ScenePublicVar::instruments[static_cast<std::size_t>(yinse)]);
-    engine::Color c = pedal ? kBlue : kGrey;
-    SetLabelColor(zhuyintaban, c);
-    if (pubuliu && hidebtn) c.a = 0;
-    SetLabelColor(taban, c);
     yanyin0 = pedal ? 1 : 0;
+    ShowToggleStates();
     Controller(0, 64, pedal ? 127 : 0);
     if (isLZ) {
         RecordEntry(0, false, 0, 0, "音色：" + std::to_string(yinse + 1) + ".乐器");

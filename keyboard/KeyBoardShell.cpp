@@ -9,14 +9,17 @@
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/KeyBoard.h"
+#include "keyboard/ToggleColors.h"
 #include "practice/Pubuliu.h"
 
 namespace {
 
-const engine::Color kBlue{0, 0, 1, 1};
-const engine::Color kGreen{0, 1, 0, 1};
-const engine::Color kGrey{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+using toggle_colors::kImageOff;
+using toggle_colors::kOff;
+using toggle_colors::kOn;
+using toggle_colors::kThird;
 
 std::string SelectedName() {
     engine::World* world = engine::World::Current();
@@ -36,6 +39,12 @@ engine::Text* LabelText(engine::GameObject* obj) {
 
 void SetLabelColor(engine::GameObject* obj, engine::Color c) {
     if (auto* text = LabelText(obj)) text->color = c;
+}
+
+// The colour of a toggle's label or image; the alpha stays, as the hidden buttons of the
+// falling-notes layout set it.
+void Repaint(engine::Graphic* graphic, engine::Color c) {
+    if (graphic) graphic->color = {c.r, c.g, c.b, graphic->color.a};
 }
 
 // "OK" in "config.txt" of the data folder, written whole or not at all.
@@ -145,13 +154,13 @@ void KeyBoard::ShowBnatanPhone() {
         Show(keyobj, false);
         SetLabel(yuzhi00, voice(yuzhiyinseBantan[0]));
         SetLabel(yuzhi11, voice(yuzhiyinseBantan[1]));
-        SetLabelColor(taban, yanyin1 ? kBlue : kGrey);
+        SetLabelColor(taban, yanyin1 ? kOn : kOff);
     } else {
         Show(noteobj, false);
         Show(keyobj, true);
         SetLabel(yuzhi00, voice(yuzhiyinseKeytype[0]));
         SetLabel(yuzhi11, voice(yuzhiyinseKeytype[1]));
-        engine::Color c = yanyin0 == 1 ? kBlue : yanyin0 == 2 ? kGreen : kGrey;
+        engine::Color c = PianoSustainColor();
         if (pubuliu && hidebtn) c.a = 0;
         SetLabelColor(taban, c);
     }
@@ -174,6 +183,39 @@ void KeyBoard::ShowBnatanPad() {
         Loom::QueueOnMainThread([this] { FindPianoStrip(); });
     }
     Show(keyobj, false);
+    ShowToggleStates();
+}
+
+engine::Color KeyBoard::PianoSustainColor() const { return yanyin0 == 1 ? kOn : yanyin0 == 2 ? kThird : kOff; }
+
+void KeyBoard::ShowToggleStates() {
+    const auto label = [](engine::GameObject* control, engine::Color c) { Repaint(LabelText(control), c); };
+    const auto image = [](engine::GameObject* control, bool on) {
+        if (control) Repaint(control->GetComponent<engine::Image>(), on ? kOn : kImageOff);
+    };
+    const engine::Color piano = PianoSustainColor();
+    const engine::Color bantan = yanyin1 ? kOn : kOff;
+    for (engine::GameObject* board : {iphonekeyboard, ipadkeyboard, keyboardPubuliu}) {
+        if (!board) continue;
+        if (engine::GameObject* bar = board->FindChild("kongzhi")) {
+            label(bar->FindChild("taban"), keytype != 0 ? bantan : piano);
+            if (bianZou1234) {
+                label(bar->FindChild("tongbu"), bianZou1234->tongbu ? kOn : kOff);
+                label(bar->FindChild("gu"), bianZou1234->gu ? kOn : kOff);
+                label(bar->FindChild("zidongbanzou"), bianZou1234->zidongbanzou || bianZou1234->zidongbanzou0 ? kOn : kOff);
+            }
+        }
+        if (engine::GameObject* panel = board->FindChild("allcontor")) {
+            label(panel->FindChild("zhuyintaban"), piano);
+            label(panel->FindChild("bantataban"), bantan);
+            label(panel->FindChild("yincananniu"), hidebtn ? kOn : kOff);
+            image(panel->FindChild("daojishi"), daojishi);
+        }
+        if (engine::GameObject* bofang = board->FindChild("bofang")) {
+            image(bofang->FindChild("gentan"), jiucuo);
+            image(bofang->FindChild("xunhuan"), xunhuan);
+        }
+    }
 }
 
 void KeyBoard::SetKeyBtnColors(int midi, bool newcolor) {

@@ -1,5 +1,12 @@
 #include "keyboard/MidiEvent.h"
 
+static_assert(sizeof(MidiEvent) == 24, "the event record stays small: millions are read from one file");
+
+namespace {
+using MCE = MidiHelper::MidiChannelEvent;
+using MME = MidiHelper::MidiMetaEvent;
+}  // namespace
+
 MidiHelper::ControllerType MidiEvent::GetControllerType() const {
     using CT = MidiHelper::ControllerType;
     if (midiChannelEvent != MidiHelper::MidiChannelEvent::Controller) return CT::None;
@@ -12,4 +19,82 @@ MidiHelper::ControllerType MidiEvent::GetControllerType() const {
         case 123: return CT::AllNotesOff;
         default: return CT::Unknown;
     }
+}
+
+bool MidiEvent::HasData() const {
+    switch (midiMetaEvent) {
+        case MME::Text_Event:
+        case MME::Copyright_Notice:
+        case MME::Sequence_Or_Track_Name:
+        case MME::Instrument_Name:
+        case MME::Lyric_Text:
+        case MME::Marker_Text:
+        case MME::Cue_Point:
+        case MME::Sequencer_Specific_Event: return true;
+        default: return false;
+    }
+}
+
+MidiParameter MidiParameters::operator[](std::size_t slot) const {
+    const MidiEvent& e = e_;
+    if (e.midiChannelEvent != MCE::None) {
+        if (slot == 0) return e.channel;
+        switch (e.midiChannelEvent) {
+            case MCE::Note_On:
+            case MCE::Note_Off:
+                if (slot == 1) return e.parameter1;
+                if (slot == 2) return e.parameter2;
+                if (slot == 4) return static_cast<std::int32_t>(e.track_);
+                break;
+            case MCE::Controller:
+                if (slot == 1) return e.parameter1;
+                // The drum channel's volume is fixed at 100.
+                if (slot == 2 && e.channel == 0xB9 && e.parameter1 == 7) return std::int32_t{100};
+                if (slot == 2) return e.parameter2;
+                break;
+            case MCE::Program_Change:
+                if (slot == 1) return e.byte_;
+                break;
+            case MCE::Pitch_Bend:
+                if (slot == 1) return ((e.parameter2 * 128.0 + e.parameter1) - 8192.0) / 8192.0;
+                break;
+            default: break;
+        }
+        return {};
+    }
+    const std::string empty;
+    const std::string& data = e.HasData() && e.data_ ? *e.data_ : empty;
+    switch (e.midiMetaEvent) {
+        case MME::Text_Event:
+        case MME::Copyright_Notice:
+        case MME::Sequence_Or_Track_Name:
+            if (slot == 0) return e.byte_;
+            if (slot == 1) return data;
+            break;
+        case MME::Instrument_Name:
+        case MME::Lyric_Text:
+        case MME::Marker_Text:
+        case MME::Cue_Point:
+            if (slot == 0) return data;
+            break;
+        case MME::Midi_Channel_Prefix_Assignment:
+            if (slot == 0) return e.byte_;
+            if (slot == 1) return static_cast<std::uint8_t>(e.value_ & 0xFF);
+            break;
+        case MME::Tempo:
+            if (slot == 0) return e.value_;
+            if (slot == 4) return e.byte_;
+            break;
+        case MME::Smpte_Offset:
+        case MME::Time_Signature:
+        case MME::Key_Signature:
+            if (slot < 4 && slot < e.byte_) return static_cast<std::uint8_t>(e.value_ >> (8 * slot));
+            break;
+        case MME::Sequencer_Specific_Event:
+            if (slot == 0) return std::vector<std::uint8_t>(data.begin(), data.end());
+            if (slot == 4) return e.byte_;
+            break;
+        default: break;
+    }
+    return {};
 }

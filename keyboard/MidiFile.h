@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -22,8 +24,19 @@ private:
 };
 
 // Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor.
+// An End_of_Track event ends its track: bytes after it inside the chunk are skipped.
 class MidiFile {
 public:
+    struct ReadOptions {
+        // Merge the tracks while reading: the same result as CombineTracks() after the reading,
+        // with the events stored once.
+        bool combine = false;
+        // Tracks missing at the end of the file, or cut short by it before their End_of_Track,
+        // are left out instead of refusing the file (tracksLeftOut() says how many); at least one
+        // track must be read whole.
+        bool leaveOutCutTracks = false;
+    };
+
     std::uint32_t BPM = 120;
     std::uint32_t MPQN = 500000;
     bool sequenceReadyFormat = false;
@@ -31,7 +44,8 @@ public:
     std::vector<MidiTrack> tracks;
 
     // Throws MidiLoadError; nothing is kept of a file that fails.
-    explicit MidiFile(std::span<const std::uint8_t> bytes);
+    explicit MidiFile(std::span<const std::uint8_t> bytes) : MidiFile(bytes, ReadOptions{}) {}
+    MidiFile(std::span<const std::uint8_t> bytes, ReadOptions options);
 
     bool SequencerReady() const { return sequenceReadyFormat; }
     void SequencerReady(bool ready) { sequenceReadyFormat = ready; }
@@ -42,9 +56,15 @@ public:
     void BeatsPerMinute(std::uint32_t value);
     std::uint32_t MicroSecondsPerQuarterNote() const { return MPQN; }
     void MicroSecondsPerQuarterNote(std::uint32_t value);
+    // Tracks the header names that were missing or cut short and left out.
+    int tracksLeftOut() const { return tracksLeftOut_; }
 
     // Merges every track into one, in time order; equal times keep track order, then file order.
     void CombineTracks();
+
+    // Moves the events of one track out of the file (none for a track it does not have). Texts
+    // stay with the file: the events taken have none, so they never outlive what they point to.
+    std::vector<MidiEvent> TakeEvents(std::size_t track);
 
     std::vector<MidiEvent> getAllMidiEventsofType(MidiHelper::MidiChannelEvent channelKind,
                                                   MidiHelper::MidiMetaEvent metaKind) const;
@@ -57,5 +77,8 @@ public:
     static std::uint32_t GetTime(std::span<const std::uint8_t> data, std::size_t& count);
 
 private:
-    void loadStream(std::span<const std::uint8_t> bytes);
+    void loadStream(std::span<const std::uint8_t> bytes, ReadOptions options);
+    // Texts and data of the meta events; shared by copies of the file, never moved.
+    std::shared_ptr<std::deque<std::string>> pool_ = std::make_shared<std::deque<std::string>>();
+    int tracksLeftOut_ = 0;
 };

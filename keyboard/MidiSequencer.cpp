@@ -18,8 +18,7 @@ std::int64_t SortKey(const MidiEvent& e, std::uint64_t t) {
 std::vector<MidiEvent> MidiSequencer::LoadMidi(std::span<const std::uint8_t> bytes, int onePaiTick, int paizi) {
     if (paizi <= 0) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
     if (onePaiTick <= 0) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
-    MidiFile file(bytes);
-    file.CombineTracks();
+    MidiFile file(bytes, {.combine = true});
     const std::uint64_t D = static_cast<std::uint64_t>(file.mheader.DeltaTiming);
     const std::uint64_t barTicks = D * static_cast<std::uint64_t>(paizi);
     tickCount = paizi * onePaiTick;
@@ -30,8 +29,7 @@ std::vector<MidiEvent> MidiSequencer::LoadMidi(std::span<const std::uint8_t> byt
         MidiEvent* event;
     };
     std::vector<Keyed> keyed;
-    std::vector<MidiEvent> events;
-    if (!file.tracks.empty()) events = std::move(file.tracks[0].MidiEvents);
+    std::vector<MidiEvent> events = file.TakeEvents(0);
     keyed.reserve(events.size());
     std::uint64_t t = 0;
     for (auto& e : events) {

@@ -29,21 +29,26 @@ void BanTanPubuliu::CreatePubuliu(const std::vector<Midi>& mids, engine::GameObj
         if (m.midi <= 0 || !m.noteON || !m.guitar || m.lianyinxianRight) continue;
         const engine::GameObject* key = bantanpubuliuobj->FindChild("pubu" + std::to_string(m.midi));
         if (!key) continue;
-        Pubuliu::MakeBar(*key, *bantanpubuliupanel, moveOffset, m.starTime, m.endTime - m.starTime, kBarColor);
+        bars_.Add(Pubuliu::MakeBar(*key, *bantanpubuliupanel, moveOffset, m.starTime, m.endTime - m.starTime, kBarColor));
     }
+    bars_.Cull(*bantanpubuliupanel);
 }
 
 void BanTanPubuliu::DestroyPubuliu(engine::GameObject* /*board*/, bool hide) {
-    if (bantanpubuliupanel) bantanpubuliupanel->SetWorldPosition({KeyRowX(), KeyboardY()});
     Pubuliu::ClearBars(bantanpubuliupanel);
+    bars_.Clear();
+    PlacePanel(KeyboardY());
     if (hide && bantanpubuliu) bantanpubuliu->SetActive(false);
 }
 
-void BanTanPubuliu::MovePubuliu() {
-    if (bantanpubuliupanel)
-        bantanpubuliupanel->SetWorldPosition({KeyRowX(), bantanpubuliupanel->WorldPosition().y - moveOffset});
+void BanTanPubuliu::PlacePanel(float y) {
+    if (!bantanpubuliupanel) return;
+    bantanpubuliupanel->SetWorldPosition({KeyRowX(), y});
+    bars_.Cull(*bantanpubuliupanel);
 }
 
-void BanTanPubuliu::MovePubuliu2(int tt) {
-    if (bantanpubuliupanel) bantanpubuliupanel->SetWorldPosition({KeyRowX(), KeyboardY() - moveOffset * static_cast<float>(tt)});
+void BanTanPubuliu::MovePubuliu() {
+    if (bantanpubuliupanel) PlacePanel(bantanpubuliupanel->WorldPosition().y - moveOffset);
 }
+
+void BanTanPubuliu::MovePubuliu2(int tt) { PlacePanel(KeyboardY() - moveOffset * static_cast<float>(tt)); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "practice/FallingBars.h"
 #include "practice/Midi.h"
 
 // The accompaniment-key lane: bars falling onto the accompaniment keys for the accompaniment-key
@@ -23,6 +24,8 @@ public:
     void MovePubuliu2(int tt);
 
 private:
+    FallingBars bars_;
     float KeyboardY() const;
     float KeyRowX() const;
+    void PlacePanel(float y);
 };

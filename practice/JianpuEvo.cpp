@@ -1,7 +1,7 @@
 #include "core/InterfaceSound.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/Jianpu.h"
-#include "score/GuitarOveParse.h"
+#include "score/live/GuitarOveParse.h"
 
 void Jianpu::LoadEvo(const std::vector<std::uint8_t>& evo) {
     const int keyboardPaidian = KeyBoard::keyBoard ? KeyBoard::keyBoard->paidian : 21;

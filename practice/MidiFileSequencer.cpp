@@ -14,13 +14,16 @@ constexpr std::uint64_t kMicrosPerMinute = 60000000;
 }  // namespace
 
 std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> bytes, int userBpm) {
-    MidiFile file(bytes);
+    // Tracks missing or cut short at the end of a file are left out: the tracks read whole play.
+    MidiFile file(bytes, {.combine = true, .leaveOutCutTracks = true});
+    if (file.tracksLeftOut() > 0)
+        engine::Debug::LogWarning("Midi: " + std::to_string(file.tracksLeftOut()) +
+                                  " tracks missing or cut short at the end of the file are left out");
     if (file.mheader.TimeFormat != MidiHelper::MidiTimeFormat::TicksPerBeat)
         throw MidiLoadError("SMPTE timing is not supported");
     const std::uint64_t division = static_cast<std::uint64_t>(file.mheader.DeltaTiming);
     if (division == 0) throw MidiLoadError("Division of 0 ticks per quarter note");
     if (userBpm < 0) throw MidiLoadError("Tempo of 0 beats per minute");
-    file.CombineTracks();
     if (file.tracks.empty() || file.tracks.front().MidiEvents.empty()) throw MidiLoadError("No events");
 
     // A tempo is the length of a quarter note as the fraction num / den microseconds; den is the
@@ -32,7 +35,7 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
     std::uint64_t num = userBpm > 0 ? userNum : 500000;
     const std::uint64_t ticksDivisor = den * division * kMicrosPerTick;
 
-    std::vector<MidiEvent>& events = file.tracks.front().MidiEvents;
+    std::vector<MidiEvent> events = file.TakeEvents(0);
     std::uint64_t elapsed = 0;  // microseconds x division x den
     for (MidiEvent& e : events) {
         std::uint64_t step = 0;
@@ -44,13 +47,12 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
         e.deltaTime = static_cast<std::uint32_t>(ticks);
         // The time up to a tempo change passes at the tempo before it.
         if (e.midiMetaEvent == MidiHelper::MidiMetaEvent::Tempo && userBpm == 0) {
-            std::uint32_t mpqn = 0;
-            if (const auto* v = std::get_if<std::uint32_t>(&e.Parameters[0])) mpqn = *v;
+            const std::uint32_t mpqn = e.Tempo();
             if (mpqn == 0) throw MidiLoadError("Tempo of 0 microseconds per quarter note");
             num = mpqn;
         }
     }
-    return std::move(events);
+    return events;
 }
 
 std::optional<std::vector<MidiEvent>> MidiFileSequencer::LoadMidi(std::span<const std::uint8_t> bytes) {

@@ -8,7 +8,8 @@
 #include "keyboard/MidiEvent.h"
 
 // Turns a Standard MIDI file into one time-ordered array of events whose deltaTime is the absolute
-// time in 10 ms ticks. Note events keep their file track (0-based) in Parameters[4].
+// time in 10 ms ticks. Note events keep their file track (0-based): Track(), Parameters()[4].
+// Tracks missing or cut short at the end of the file are left out (said in the log).
 class MidiFileSequencer {
 public:
     MidiFileSequencer() = default;

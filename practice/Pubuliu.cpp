@@ -21,20 +21,12 @@ constexpr Color kBlue{174 / 255.0f, 212 / 255.0f, 1.0f, 1.0f};
 constexpr Color kYellow{1.0f, 235 / 255.0f, 4 / 255.0f, 1.0f};
 constexpr Color kGrey{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f};
 
-int TrackOf(const MidiEvent& e) {
-    if (const auto* v = std::get_if<std::int32_t>(&e.Parameters[4])) return *v;
-    return 0;
-}
+int TrackOf(const MidiEvent& e) { return e.Track(); }
 bool IsNoteOn(const MidiEvent& e) { return (e.channel & 0xF0) == 0x90 && e.parameter2 > 0; }
 bool IsNoteOff(const MidiEvent& e) {
     return (e.channel & 0xF0) == 0x80 || ((e.channel & 0xF0) == 0x90 && e.parameter2 == 0);
 }
 int Velocity(int v) { return std::clamp(v, 0, 127); }
-
-void AllKeyLights(bool on) {
-    if (!KeyBoard::keyBoard) return;
-    for (int m = 21; m <= 108; ++m) KeyBoard::keyBoard->SetKeyBtnColors(m, on);
-}
 
 // The first touch, else the left mouse button: pressed, released and where.
 struct Pointer {
@@ -67,6 +59,7 @@ void Pubuliu::Start() {
     if (!playmidiObj) playmidiObj = GameObject::Find("pubuliumenu");
     if (!keyparent) keyparent = GameObject::Find("pianoskey");
     if (!keyboard) keyboard = keyparent;
+    FindKeys();
 }
 
 void Pubuliu::Send(int status, int data1, int data2) { InterfaceSound::SendMessageSynth(status, data1, data2); }
@@ -82,13 +75,16 @@ float Pubuliu::KeyRowX() const {
 }
 
 void Pubuliu::PlacePanel(float y) {
-    if (pbl) pbl->SetWorldPosition({KeyRowX(), y});
+    if (!pbl) return;
+    pbl->SetWorldPosition({KeyRowX(), y});
+    bars_.Cull(*pbl);
 }
 
 void Pubuliu::Update() {
     if (!pbl) return;
     pbl->SetWorldPosition({KeyRowX(), pbl->WorldPosition().y});
     pbl->transform().z = 0;
+    bars_.Cull(*pbl);
     ScenePublicVar::waterfall = pbl;
 }
 
@@ -143,8 +139,8 @@ void Pubuliu::ClearBars(GameObject* panel) {
 
 namespace {
 // Key objects of a key row by number, looked up once per build.
-std::array<const GameObject*, 128> KeyTable(const GameObject* row, const std::string& prefix) {
-    std::array<const GameObject*, 128> keys{};
+std::array<GameObject*, 128> KeyTable(const GameObject* row, const std::string& prefix) {
+    std::array<GameObject*, 128> keys{};
     if (!row) return keys;
     for (const auto& child : row->children()) {
         const std::string& name = child->name();
@@ -161,36 +157,51 @@ std::array<const GameObject*, 128> KeyTable(const GameObject* row, const std::st
 }
 }  // namespace
 
+void Pubuliu::FindKeys() { keys_ = KeyTable(keyparent, "keymidi"); }
+
+void Pubuliu::LightKey(int key, bool on) {
+    if (KeyBoard::keyBoard && key >= 0 && key < 128 && keys_[static_cast<std::size_t>(key)])
+        KeyBoard::keyBoard->SetBtnColors(keys_[static_cast<std::size_t>(key)], on);
+}
+
+void Pubuliu::AllKeyLights(bool on) {
+    for (int m = 21; m <= 108; ++m) LightKey(m, on);
+}
+
 void Pubuliu::CreatePubuliu() {
     if (playmidiObj) playmidiObj->SetActive(false);
     playing = false;
     midiIndex = 0;
     tickNber = 0;
-    PlacePanel(KeyboardY());
     ClearBars(pbl);
+    bars_.Clear();
+    PlacePanel(KeyboardY());
     if (!pbl || !midiEvents) return;
-    const auto keys = KeyTable(keyparent, "keymidi");
+    FindKeys();
     for (const MidiEvent& e : *midiEvents) {
         if (!IsNoteOn(e)) continue;
         const int track = TrackOf(e);
         if (track > 3 || track < 0) continue;
-        const GameObject* key = keys[e.parameter1 & 0x7F];
+        const GameObject* key = keys_[e.parameter1 & 0x7F];
         if (!key) continue;
         const Color color = track == 1 ? kBlue : track == 2 ? kYellow : kGrey;
-        MakeBar(*key, *pbl, moveOffset, static_cast<int>(std::min<std::uint32_t>(e.deltaTime, 0x7FFFFFFF)), 20, color);
+        bars_.Add(MakeBar(*key, *pbl, moveOffset, static_cast<int>(std::min<std::uint32_t>(e.deltaTime, 0x7FFFFFFF)), 20,
+                          color));
     }
+    bars_.Cull(*pbl);
 }
 
 void Pubuliu::CreatePubuliu(const std::vector<Midi>& mids, GameObject* /*board*/) {
     DestroyPubuliu();
     if (!pbl) return;
-    const auto keys = KeyTable(keyparent, "keymidi");
+    FindKeys();
     for (const Midi& m : mids) {
         if (m.midi <= 0 || m.midi > 127 || !m.noteON || m.guitar || m.lianyinxianRight) continue;
-        const GameObject* key = keys[static_cast<std::size_t>(m.midi)];
+        const GameObject* key = keys_[static_cast<std::size_t>(m.midi)];
         if (!key) continue;
-        MakeBar(*key, *pbl, moveOffset, m.starTime, m.endTime - m.starTime, kBlue);
+        bars_.Add(MakeBar(*key, *pbl, moveOffset, m.starTime, m.endTime - m.starTime, kBlue));
     }
+    bars_.Cull(*pbl);
 }
 
 void Pubuliu::ClearView() {
@@ -200,14 +211,15 @@ void Pubuliu::ClearView() {
     playing = false;
     midiIndex = 0;
     tickNber = 0;
-    PlacePanel(KeyboardY());
     ClearBars(pbl);
+    bars_.Clear();
+    PlacePanel(KeyboardY());
 }
 
 void Pubuliu::DestroyPubuliu() { ClearView(); }
 
 void Pubuliu::MovePubuliu() {
-    if (pbl) pbl->SetWorldPosition({KeyRowX(), pbl->WorldPosition().y - moveOffset});
+    if (pbl) PlacePanel(pbl->WorldPosition().y - moveOffset);
 }
 
 void Pubuliu::MovePubuliu2(int tt) { PlacePanel(KeyboardY() - moveOffset * static_cast<float>(tt)); }
@@ -315,9 +327,9 @@ void Pubuliu::PlayMidi() {
         if (IsNoteOn(e) && track == 1 && kb) {
             if (!lightsCleared) AllKeyLights(false);
             lightsCleared = true;
-            kb->SetKeyBtnColors(e.parameter1, true);
+            LightKey(e.parameter1, true);
         } else if (IsNoteOff(e) && track == 1 && kb) {
-            kb->SetKeyBtnColors(e.parameter1, false);
+            LightKey(e.parameter1, false);
         }
         if (IsNoteOn(e)) {
             MovePubuliu2(static_cast<int>(std::min<std::uint32_t>(e.deltaTime, 0x7FFFFFFF)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "keyboard/MidiEvent.h"
+#include "practice/FallingBars.h"
 #include "practice/Midi.h"
 
 // The falling-notes view: one bar per note falls onto its piano key and reaches it when the note
@@ -69,8 +71,16 @@ public:
     // Removes every bar under a panel.
     static void ClearBars(engine::GameObject* panel);
     static constexpr float kMinBarLength = 8;  // local units; for entries without a proper end
+    // The bars, of which only those over the board are shown.
+    const FallingBars& bars() const { return bars_; }
 
 private:
+    FallingBars bars_;
+    // The key objects of the key row by number, for the bars and the key lights.
+    std::array<engine::GameObject*, 128> keys_{};
+    void FindKeys();
+    void LightKey(int key, bool on);
+    void AllKeyLights(bool on);
     float KeyboardY() const;
     float KeyRowX() const;
     void PlacePanel(float y);

@@ -17,7 +17,6 @@ using engine::Vec2;
 
 const Color kControl = Color::rgb255(220, 224, 232);
 const Color kTrack = Color::rgb255(90, 98, 116);
-const Color kBlue{0, 0, 1, 1};
 
 // A child placed by its bottom-left corner in its parent.
 GameObject* Place(GameObject* o, float x, float y, float w, float h) {
@@ -70,12 +69,6 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
     if (GameObject* gu = bar->FindChild("gu"))
         if (auto* button = gu->GetComponent<engine::Button>())
             button->onPointerDownHook.AddListener([kb](GameObject*) { kb->Setjiezou(); });
-    // Drums and automatic accompaniment start on.
-    for (const char* on : {"gu", "zidongbanzou"})
-        if (GameObject* o = bar->FindChild(on))
-            if (GameObject* text = o->FindChild("Text"))
-                if (auto* label = text->GetComponent<engine::Text>()) label->color = kBlue;
-
     // The version label and the settings buttons keep the right-hand 620 units.
     std::vector<GameObject*> controls;
     for (const auto& child : bar->children())

@@ -15,6 +15,7 @@
 #include "scenes/FallingNotesScene.h"
 #include "scenes/LibraryScene.h"
 #include "scenes/PlayAlongScene.h"
+#include "scenes/ScoreLayerScene.h"
 #include "scenes/SettingsScene.h"
 
 namespace scenes {
@@ -223,12 +224,13 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     Control("gentan", bofang, {20, 15, 270, 120}, "跟弹", 50);
     Control("xunhuan", bofang, {310, 15, 270, 120}, "循环", 50);
 
-    GameObject* lidu = Panel("liduset", board, {0, 0, width * 0.6f, height * 0.6f, Corner::Center}, kPanel);
-    lidu->transform().pivot = {0.5f, 0.5f};
     ChordLabelPanel(board, width, height, kb);
     GameObject* settings = Panel("allcontor", board, {0, 0, width * 0.85f, height * 0.85f, Corner::Center}, kPanel);
     settings->transform().pivot = {0.5f, 0.5f};
     Label("title", settings, {0, -20, width * 0.85f, 120, Corner::TopLeft}, "设置", 70, Color::white());
+    // The velocity panel opens from the settings panel and lies over it.
+    GameObject* lidu = Panel("liduset", board, {0, 0, width * 0.6f, height * 0.6f, Corner::Center}, kPanel);
+    lidu->transform().pivot = {0.5f, 0.5f};
     // The choosers open from the settings panel and lie over it.
     for (const char* chooser : {"shoosestyles", "shoosesdrum", "shoosesyinse"}) {
         GameObject* p = Panel(chooser, board, {0, 0, width * 0.8f, height * 0.8f, Corner::Center}, kPanel);
@@ -269,9 +271,11 @@ GameObject* FallingNotesKeyboard(GameObject* canvas, Vec2 size, KeyBoard* kb) {
     GameObject* board = Panel("keyboardPubuliu", canvas, {0, 0, W, H, Corner::Center}, Color::rgb255(18, 20, 26), false);
     board->transform().pivot = {0.5f, 0.5f};
     // The bars come first, so that the keys and the controls drawn after them cover a bar that
-    // has reached the keyboard line.
-    Node("pubuliupanel", board, {0, 450, W, 0});
-    GameObject* lane = Node("bantanpubuliu", board, {0, 450, W, 0});
+    // has reached the keyboard line; they show only between the keys and the chord keys.
+    GameObject* view = Node("pubuliuview", board, {0, 450, W, H - 350 - 450});
+    view->AddComponent<engine::RectMask2D>();
+    Node("pubuliupanel", view, {0, 0, W, 0});
+    GameObject* lane = Node("bantanpubuliu", view, {0, 0, W, 0});
     for (int n = 1; n <= 9; ++n) Node("pubu" + std::to_string(n), lane, {W - 9 * 90 + (n - 1) * 90, 0, 80, 0});
     PianoArea(board, {0, 0, W, 520}, 120, 12);
     Panel("pubuliumenu", board, {0, -200, 900, 150, Corner::TopLeft}, kPanel);
@@ -350,8 +354,6 @@ void BuildAppScene(engine::World& world) {
 
     GameObject* library = Panel("UI", canvas, {0, 0, size.x, size.y, Corner::Center}, Color::white());
     library->transform().pivot = {0.5f, 0.5f};
-    Node("NoteData", canvas, {0, 0, 0, 0});
-    Node("Finger", canvas, {0, 0, 0, 0});
 
     StartPanel(canvas, size, kb);
     AgreementPanels(canvas, size, kb);
@@ -359,6 +361,7 @@ void BuildAppScene(engine::World& world) {
     BuildSettingsScene(canvas, kb);
     BuildLibraryScene(canvas, kb);
     BuildAccompanimentScene(canvas, kb);
+    BuildScoreLayer(world);
 }
 
 }  // namespace scenes

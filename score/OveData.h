@@ -5,36 +5,40 @@
 
 #include "score/MidEvent.h"
 #include "score/ScoreModel.h"
+#include "score/model/SharedList.h"
 
 namespace Overture {
 
-// Hand-off of the last full score read. A load moves its lists in; nothing here copies.
+// Hand-off of the last full score read. A load publishes its reader's own lists: the fields below
+// then refer to the same lists as the reader (SharedList), so nothing is copied or moved out. A
+// load that fails before publishing leaves every field as the previous load left it.
 class OveData {
 public:
-    static inline std::vector<Page> pageData;
-    static inline std::vector<MidEvent> midiEvList;
-    static inline std::vector<int> yueqi;
-    static inline std::vector<Hand> rightHand;
-    static inline std::vector<Hand> leftHand;
-    static inline std::vector<HandData> handData;
-    static inline std::vector<Line> lineData;
-    static inline std::vector<std::array<float, 2>> oneScreenLine;
+    static inline SharedList<Page> pageData;
+    static inline SharedList<MidEvent> midiEvList;
+    static inline SharedList<int> yueqi;
+    static inline SharedList<Hand> rightHand;
+    static inline SharedList<Hand> leftHand;
+    static inline SharedList<HandData> handData;
+    static inline SharedList<Line> lineData;
+    static inline SharedList<std::array<float, 2>> oneScreenLine;
     static inline int midiPowerPercent = 0;
     static inline OveEnum::JwpNote jwp = OveEnum::JwpNote::WuXianPu;
     static inline float staffCenter = 0;
     static inline int staffSpace = 0;
     static inline int lineSpace = 0;
     static inline float staffTop = 0;
+    // The start record is written only while reading, so its value is published.
     static inline MidEvent measStart;
-    static inline std::vector<StaffLine> myStaff;
-    static inline std::vector<Geci> trueLyric;
+    static inline SharedList<StaffLine> myStaff;
+    static inline SharedList<Geci> trueLyric;
 
-    static std::vector<Page>& PageData() { return pageData; }
-    static std::vector<MidEvent>& MidiEvList() { return midiEvList; }
-    static std::vector<int>& YueQi() { return yueqi; }
-    static std::vector<Hand>& RightHand() { return rightHand; }
-    static std::vector<Hand>& LeftHand() { return leftHand; }
-    static std::vector<HandData>& HandDataList() { return handData; }
+    static SharedList<Page>& PageData() { return pageData; }
+    static SharedList<MidEvent>& MidiEvList() { return midiEvList; }
+    static SharedList<int>& YueQi() { return yueqi; }
+    static SharedList<Hand>& RightHand() { return rightHand; }
+    static SharedList<Hand>& LeftHand() { return leftHand; }
+    static SharedList<HandData>& HandDataList() { return handData; }
     static int& MidiPowerPercent() { return midiPowerPercent; }
     static OveEnum::JwpNote& Jwp() { return jwp; }
     static float& StaffCenter() { return staffCenter; }
@@ -42,10 +46,10 @@ public:
     static int& StaffSpace() { return staffSpace; }
     static int& LineSpace() { return lineSpace; }
     static MidEvent& MeasStart() { return measStart; }
-    static std::vector<StaffLine>& MYstaff() { return myStaff; }
-    static std::vector<Line>& ScreenLine() { return lineData; }
-    static std::vector<std::array<float, 2>>& OneScreenLine() { return oneScreenLine; }
-    static std::vector<Geci>& TrueLyric() { return trueLyric; }
+    static SharedList<StaffLine>& MYstaff() { return myStaff; }
+    static SharedList<Line>& ScreenLine() { return lineData; }
+    static SharedList<std::array<float, 2>>& OneScreenLine() { return oneScreenLine; }
+    static SharedList<Geci>& TrueLyric() { return trueLyric; }
 };
 
 }  // namespace Overture

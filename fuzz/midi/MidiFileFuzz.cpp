@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         MidiFile file(bytes);
         file.CombineTracks();
+        for (const MidiEvent& e : file.tracks.empty() ? std::vector<MidiEvent>{} : file.tracks[0].MidiEvents)
+            for (std::size_t k = 0; k < MidiParameters::size(); ++k) (void)e.Parameters()[k];
+    } catch (const MidiLoadError&) {
+    }
+    try {
+        MidiFile file(bytes, {.combine = true, .leaveOutCutTracks = true});
     } catch (const MidiLoadError&) {
     }
     try {

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "core/HandedFile.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/World.h"
@@ -51,11 +52,15 @@ DesktopHost::~DesktopHost() { Shutdown(); }
 
 void DesktopHost::Post(const std::string& object, const std::string& method, const std::string& text) {
     world_.SendMessage(object, method, text);
-    {
-        std::lock_guard guard(wakeLock_);
-        posted_ = true;
-    }
+    std::lock_guard guard(wakeLock_);
+    posted_ = true;
     wake_.notify_all();
+    if (onPost_) onPost_();
+}
+
+void DesktopHost::SetOnPost(std::function<void()> onPost) {
+    std::lock_guard guard(wakeLock_);
+    onPost_ = std::move(onPost);
 }
 
 bool DesktopHost::WaitForPost(std::chrono::steady_clock::time_point deadline) {
@@ -81,6 +86,7 @@ void DesktopHost::StopTicks() {
 
 void DesktopHost::Shutdown() {
     StopTicks();
+    reachability_.Stop();
     midi_.reset();
     std::string error;
     if (!synth_.Stop(&error)) engine::Debug::LogWarning("sound: " + error);
@@ -96,6 +102,7 @@ void DesktopHost::IntiFluid() {
         if (wav && !wav->empty()) {
             o.output = Synthesizer::Output::Wav;
             o.wavPath = *wav;
+            o.followClock = !options_.simulatedClock;
         } else if (!options_.sound) {
             o.output = Synthesizer::Output::None;
         }
@@ -114,6 +121,7 @@ void DesktopHost::IntiFluid() {
 }
 
 void DesktopHost::SendMidi(int status, int data1, int data2) {
+    if (midiObserver) midiObserver(status, data1, data2);
     if ((status & 0xF0) == 0xC0) {
         SetProgramSelect(status & 0x0F, data2, data1);
         return;
@@ -199,12 +207,20 @@ void DesktopHost::GotoMarket() {
 
 std::vector<std::uint8_t> DesktopHost::OpenFile() {
     if (options_.openedFile.empty()) return {};
-    std::ifstream in(options_.openedFile, std::ios::binary);
-    if (!in) {
-        engine::Debug::LogWarning("cannot read " + options_.openedFile);
+    // A file that cannot be taken is said once and then forgotten; nothing of it is read.
+    if (const std::string problem = HandedFileProblem(options_.openedFile); !problem.empty()) {
+        options_.openedFile.clear();
+        dialogMessage(problem);
         return {};
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(options_.openedFile, std::ios::binary);
+    std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) {
+        dialogMessage("不能读取文件：" + options_.openedFile);
+        options_.openedFile.clear();
+        return {};
+    }
+    return bytes;
 }
 
 void DesktopHost::shareFile(const std::string& path) {

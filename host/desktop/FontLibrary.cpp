@@ -15,11 +15,9 @@ namespace host::desktop {
 namespace {
 constexpr int kMinSize = 4;
 constexpr int kMaxSize = 400;
-constexpr long kKeepPictures = 120;
 }  // namespace
 
 std::string FontLibrary::FindFontFile() {
-    if (auto setting = Settings::Get("font")) return *setting;
     const std::vector<std::string> candidates = {
         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
         "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
@@ -31,11 +29,7 @@ std::string FontLibrary::FindFontFile() {
     return {};
 }
 
-FontLibrary::FontLibrary() : path_(FindFontFile()) {
-    if (path_.empty()) {
-        engine::Debug::LogWarning("font: no CJK font found (install fonts-wqy-microhei or set \"font\"); text is not drawn");
-        return;
-    }
+FontLibrary::FontLibrary() {
     if (TTF_WasInit() == 0) {
         if (TTF_Init() != 0) {
             engine::Debug::LogWarning(std::string("font: cannot start SDL_ttf: ") + TTF_GetError());
@@ -43,13 +37,35 @@ FontLibrary::FontLibrary() : path_(FindFontFile()) {
         }
         ttfStarted_ = true;
     }
-    TTF_Font* probe = TTF_OpenFont(path_.c_str(), 16);
-    if (!probe) {
-        engine::Debug::LogWarning("font: cannot open " + path_ + ": " + TTF_GetError() + "; text is not drawn");
+    const auto open = [this](const std::string& file, std::string& why) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            why = "no such file";
+            return false;
+        }
+        TTF_Font* probe = TTF_OpenFont(file.c_str(), 16);
+        if (!probe) {
+            why = TTF_GetError();
+            return false;
+        }
+        fonts_[{16, false}] = probe;
+        path_ = file;
+        ok_ = true;
+        return true;
+    };
+    std::string why;
+    const std::string setting = Settings::Get("font", "");
+    if (!setting.empty() && open(setting, why)) return;
+    const std::string settingProblem = setting.empty() ? "" : "font: \"" + setting + "\" is not a usable font (" + why + ")";
+    const std::string fallback = FindFontFile();
+    if (!fallback.empty() && open(fallback, why)) {
+        if (!settingProblem.empty()) engine::Debug::LogWarning(settingProblem + "; using " + fallback);
         return;
     }
-    fonts_[{16, false}] = probe;
-    ok_ = true;
+    engine::Debug::LogWarning((settingProblem.empty() ? std::string("font: ") : settingProblem + "; ") +
+                              (fallback.empty() ? "no CJK font found (install fonts-wqy-microhei or set \"font\")"
+                                                : "cannot open " + fallback + " (" + why + ")") +
+                              "; text is not drawn");
 }
 
 FontLibrary::~FontLibrary() {
@@ -81,41 +97,28 @@ int FontLibrary::LineHeight(int pixelSize, bool bold) {
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }
 
-const AlphaMask* FontLibrary::Line(const std::string& utf8, int pixelSize, bool bold) {
-    if (utf8.empty()) return nullptr;
-    const auto key = std::make_tuple(utf8, pixelSize, bold);
-    if (auto it = lines_.find(key); it != lines_.end()) {
-        it->second.lastUse = picture_;
-        return &it->second.mask;
-    }
+bool FontLibrary::Line(const std::string& utf8, int pixelSize, bool bold, AlphaMask& out) {
+    if (utf8.empty()) return false;
     TTF_Font* font = FontAt(pixelSize, bold);
-    if (!font) return nullptr;
+    if (!font) return false;
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!rendered) return nullptr;
+    if (!rendered) return false;
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
-    if (!surface) return nullptr;
-    CachedLine line;
-    line.lastUse = picture_;
-    line.mask.width = surface->w;
-    line.mask.height = surface->h;
-    line.mask.alpha.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+    if (!surface) return false;
+    out.width = surface->w;
+    out.height = surface->h;
+    out.alpha.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x)
-            line.mask.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) + static_cast<std::size_t>(x)] =
+            out.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) + static_cast<std::size_t>(x)] =
                 row[x * 4 + 3];
     }
     SDL_UnlockSurface(surface);
     SDL_FreeSurface(surface);
-    auto [it, inserted] = lines_.emplace(key, std::move(line));
-    return &it->second.mask;
-}
-
-void FontLibrary::EndPicture() {
-    ++picture_;
-    std::erase_if(lines_, [&](const auto& entry) { return picture_ - entry.second.lastUse > kKeepPictures; });
+    return true;
 }
 
 }  // namespace host::desktop

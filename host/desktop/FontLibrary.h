@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "host/desktop/PixelBuffer.h"
 
@@ -10,8 +9,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace host::desktop {
 
-// Text in a CJK-capable TrueType font: the setting "font", else Debian's WenQuanYi Micro Hei.
-// Rendered lines are kept as coverage masks until they go unused for a while.
+// Text in a CJK-capable TrueType font: the setting "font", else (and when that font cannot be
+// opened) Debian's WenQuanYi Micro Hei.
 class FontLibrary {
 public:
     FontLibrary();
@@ -27,27 +26,19 @@ public:
     int Measure(const std::string& utf8, int pixelSize, bool bold);
     // Line height in pixels at a pixel size.
     int LineHeight(int pixelSize, bool bold);
-    // One line rendered as coverage; nullptr for an empty line or without a font.
-    const AlphaMask* Line(const std::string& utf8, int pixelSize, bool bold);
+    // One line rendered as coverage; false for an empty line or without a font.
+    bool Line(const std::string& utf8, int pixelSize, bool bold, AlphaMask& out);
 
-    // Called once per drawn picture: forgets lines that were not used for many pictures.
-    void EndPicture();
-
+    // The default font file ("" when it is not installed).
     static std::string FindFontFile();
 
 private:
     TTF_Font* FontAt(int pixelSize, bool bold);
 
-    struct CachedLine {
-        AlphaMask mask;
-        long lastUse = 0;
-    };
     std::string path_;
     bool ok_ = false;
     bool ttfStarted_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
-    long picture_ = 0;
 };
 
 }  // namespace host::desktop

@@ -19,9 +19,9 @@ struct Script {
     std::function<void()> Log(std::string label) {
         return [t = &trace, label] { t->push_back(label); };
     }
-    void Frame() {
+    void Frame(float seconds = 0.125f) {
         trace.push_back("|");
-        app.StepFrames(1, 0.125f);
+        app.StepFrames(1, seconds);
     }
 };
 
@@ -44,7 +44,14 @@ const std::vector<QueueCase> kCases = {
      [](Script& s) {
          Loom::QueueOnMainThread(s.Log("1.0 s"), 1.0f);
          Loom::QueueOnMainThread(s.Log("0.5 s"), 0.5f);
-         for (int i = 0; i < 8; ++i) s.Frame();  // both are due by the eighth frame; check there only
+         s.Frame(1.5f);  // one long frame: both fall due in it
+     },
+     {"|", "1.0 s", "0.5 s"}},
+    {"delayed items due in different frames run as they fall due",
+     [](Script& s) {
+         Loom::QueueOnMainThread(s.Log("1.0 s"), 1.0f);
+         Loom::QueueOnMainThread(s.Log("0.5 s"), 0.5f);
+         for (int i = 0; i < 8; ++i) s.Frame();
          s.trace.erase(std::remove(s.trace.begin(), s.trace.end(), "|"), s.trace.end());
      },
      {"0.5 s", "1.0 s"}},

@@ -178,6 +178,15 @@ TEST(Engine, RaycastReturnsEveryTargetTopmostFirst) {
     // The screen is 1500 x 800 pixels, the canvas 1500 x 800 units: one unit a pixel.
     EXPECT_EQ(names({250, 250}), (std::vector<std::string>{"front", "middle", "back"}));
     EXPECT_EQ(names({150, 150}), (std::vector<std::string>{"middle", "back"}));
+    // Many points in one walk: each gets what it gets alone.
+    const std::vector<Vec2> points = {{250, 250}, {1050, 50}, {150, 150}, {1400, 700}};
+    const auto batch = w.eventSystem().RaycastAll(points);
+    ASSERT_EQ(batch.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::vector<std::string> got;
+        for (const auto& hit : batch[i]) got.push_back(hit.gameObject->name());
+        EXPECT_EQ(got, names(points[i])) << i;
+    }
     w.Find("front")->SetActive(false);
     EXPECT_EQ(names({250, 250}), (std::vector<std::string>{"middle", "back"}));
 }

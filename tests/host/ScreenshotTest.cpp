@@ -11,6 +11,10 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
+#include "keyboard/KeyBoard.h"
+#include "practice/Pubuliu.h"
+#include "scenes/AppScene.h"
+#include "tests/host/Boxes.h"
 #include "tests/support/AppHarness.h"
 
 using namespace engine;
@@ -22,15 +26,7 @@ namespace {
 const Color kBackground = Color::rgb255(230, 230, 230);
 const Color kButton = Color::rgb255(40, 120, 220);
 
-GameObject* Box(World& w, GameObject* parent, const std::string& name, Rect r, Color color) {
-    GameObject* o = w.CreateObject(name, parent);
-    o->transform().anchorMin = o->transform().anchorMax = {0, 0};
-    o->transform().pivot = {0, 0};
-    o->transform().anchoredPosition = {r.x, r.y};
-    o->transform().sizeDelta = {r.width, r.height};
-    o->AddComponent<Image>()->color = color;
-    return o;
-}
+using host_test::Box;
 
 // A 1500x800 canvas: a light background, a blue button "开始 Play" at (300, 200) of 600x250, and a title.
 struct TestScene {
@@ -209,4 +205,38 @@ TEST(Screenshot, DialogIsDrawnOverTheAppAndItsOkButtonClosesIt) {
     dialogs.PointerDown(ok, w, h);
     dialogs.PointerUp(ok, w, h);
     EXPECT_FALSE(dialogs.visible());
+}
+
+// A falling bar is drawn only inside the falling-notes board: not over the chord keys or the
+// controls above it, however far up it reaches.
+TEST(Screenshot, FallingNotesAreDrawnOnlyInsideTheirBoard) {
+    testing_support::AppHarness harness;
+    scenes::BuildAppScene(harness.world());
+    auto o = ShotOptions(Shot("falling-notes-board.png"), 1500, 800);
+    o.frames = 1;
+    DesktopApp app(o);
+    std::string error;
+    ASSERT_TRUE(app.Open(&error)) << error;
+    app.Attach(harness.world());
+    harness.StepFrames(1);
+    harness.Tap("chakanqupu");
+    app.host()->dialogs().Dismiss();
+    Midi note;
+    note.midi = 60;
+    note.noteON = true;
+    note.starTime = 0;
+    note.endTime = 3000;  // a bar far taller than the board
+    KeyBoard::pubuliuClass->CreatePubuliu({note}, nullptr);
+    const Vec2 key = harness.CenterOf("keymidi60");
+    ASSERT_EQ(app.Run(), 0);
+
+    const auto t = ReadPng(o.screenshot);
+    ASSERT_TRUE(t);
+    const Color bar{174 / 255.0f, 212 / 255.0f, 1, 1};
+    const int x = static_cast<int>(key.x);
+    // Canvas units are half a pixel here; the picture's y runs down.
+    const auto row = [](float canvasY) { return 800 - static_cast<int>(canvasY / 2) - 1; };
+    EXPECT_TRUE(Near(Pixel(*t, x, row(1000)), bar));        // in the board
+    EXPECT_FALSE(Near(Pixel(*t, x, row(1254)), bar));       // just under the chord keys
+    EXPECT_FALSE(Near(Pixel(*t, x, row(1420)), bar));       // between the chord keys and the top bar
 }

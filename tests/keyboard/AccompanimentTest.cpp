@@ -239,7 +239,8 @@ TEST(Accompaniment, StyleButtonsByNameAndWhileRecording) {
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"变奏四", "关闭鼓", "打开鼓", "插入二", ""}));
 
-    // By name (device messages): the same effects without entries, drumIndex and label colour.
+    // By name (device messages): the same effects without entries and drumIndex; the label
+    // follows the state however it was switched.
     t.kb->lzMidis.clear();
     t.kb->Setjiezou("bianzou1");
     t.kb->Setjiezou("charu1");
@@ -247,7 +248,7 @@ TEST(Accompaniment, StyleButtonsByNameAndWhileRecording) {
     t.kb->Setjiezou("nothing");
     EXPECT_EQ(t.kb->jiezouIndex, 1);
     EXPECT_EQ(t.kb->drumIndex, 2);
-    EXPECT_EQ(t.LabelColor("zidongbanzou"), kGrey);
+    EXPECT_EQ(t.LabelColor("zidongbanzou"), kBlue);
     EXPECT_TRUE(t.player->zidongbanzou);
     EXPECT_TRUE(t.kb->lzMidis.empty());
 }

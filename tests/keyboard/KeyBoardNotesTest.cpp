@@ -154,6 +154,28 @@ TEST(KeyBoardNotes, AccompanimentKeysWaitForAChord) {
     EXPECT_TRUE(t.kb->bantanTemp.empty());
 }
 
+// Without accompaniment sustain, a key tapped and released while it waits for a chord sounds
+// once with the new chord, and rings until the next chord's all-sound-off.
+TEST(KeyBoardNotes, TapWaitingForAChordSoundsWithTheChordWithoutSustain) {
+    KeyboardApp t;
+    t.StartMode("bantanboard");
+    t.kb->yanyin1 = false;
+    t.kb->BantanKeyDown("bantan1", false);
+    t.app.Advance(0.05f);
+    t.kb->BantanKeyUp("bantan1");
+    t.app.Advance(0.03f);
+    EXPECT_TRUE(t.KeySynth().empty());
+    t.kb->ChordKeyDown(t.kb->chordObj->FindChild("chord4"));  // G
+    const int note = t.kb->midiNote[6];
+    EXPECT_EQ(t.KeySynth(), (Lines{Line(178, 120, 0), Line(176, 64, 0), Line(176, 64, 127), Line(146, note, 85)}));
+    t.app.ClearLog();
+    t.app.Advance(0.5f);
+    EXPECT_TRUE(t.KeySynth().empty());
+    t.kb->ChordKeyDown(t.kb->chordObj->FindChild("chord0"));
+    EXPECT_EQ(t.KeySynth().front(), Line(178, 120, 0));
+    EXPECT_EQ(t.app.log("SendMidi 130 " + std::to_string(note)), Lines{});
+}
+
 TEST(KeyBoardNotes, ChordPressLeavesOtherQueuedWorkAlone) {
     KeyboardApp t;
     t.StartMode("duzouboard");

@@ -6,11 +6,88 @@
 #include "core/ScenePublicVar.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
+#include "keyboard/BianZou1234.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
 
 namespace {
 
+using engine::Color;
+using engine::GameObject;
 using keyboard_test::KeyboardApp;
+
+const Color kOn{0, 0, 1, 1};
+const Color kOff{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+const Color kThird{0, 1, 0, 1};
+const Color kImageOff{210 / 255.0f, 210 / 255.0f, 210 / 255.0f, 1};
+
+GameObject* ShownBoard(const KeyBoard& kb) {
+    for (GameObject* board : {kb.iphonekeyboard, kb.ipadkeyboard, kb.keyboardPubuliu})
+        if (board->activeInHierarchy()) return board;
+    return nullptr;
+}
+
+// Every toggle of the layout shown, in the top bar, the settings panel and the play-along
+// controls, shows the state it stands for (the colour; hidden buttons keep their own alpha).
+void ExpectTogglesShowTheirState(const KeyBoard& kb, const std::string& when) {
+    SCOPED_TRACE(when);
+    GameObject* board = ShownBoard(kb);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(kb.bianZou1234, nullptr);
+    const auto on = [](bool state) { return state ? kOn : kOff; };
+    const Color piano = kb.yanyin0 == 1 ? kOn : kb.yanyin0 == 2 ? kThird : kOff;
+    const Color bantan = on(kb.yanyin1);
+    const BianZou1234& player = *kb.bianZou1234;
+    struct Row {
+        const char* control;
+        Color shown;
+        bool image = false;
+    };
+    const Row rows[] = {
+        {"kongzhi/taban", kb.keytype != 0 ? bantan : piano},
+        {"kongzhi/tongbu", on(player.tongbu)},
+        {"kongzhi/gu", on(player.gu)},
+        {"kongzhi/zidongbanzou", on(player.zidongbanzou || player.zidongbanzou0)},
+        {"allcontor/zhuyintaban", piano},
+        {"allcontor/bantataban", bantan},
+        {"allcontor/yincananniu", on(kb.hidebtn)},
+        {"allcontor/daojishi", kb.daojishi ? kOn : kImageOff, true},
+        {"bofang/gentan", kb.jiucuo ? kOn : kImageOff, true},
+        {"bofang/xunhuan", kb.xunhuan ? kOn : kImageOff, true},
+    };
+    for (const Row& row : rows) {
+        GameObject* control = board->FindChild(row.control);
+        ASSERT_NE(control, nullptr) << row.control;
+        Color c = row.image ? control->GetComponent<engine::Image>()->color
+                            : control->FindChild("Text")->GetComponent<engine::Text>()->color;
+        c.a = 1;
+        EXPECT_EQ(c, row.shown) << row.control;
+    }
+}
+
+TEST(KeyBoardShell, TogglesShowTheirStateFromTheStartAndAfterEveryLayoutSwitch) {
+    for (const bool tablet : {false, true}) {
+        for (const char* mode : {"chakanqupu", "duzouboard", "bantanboard"}) {
+            SCOPED_TRACE(std::string(tablet ? "tablet " : "phone ") + mode);
+            KeyboardApp t(tablet);
+            t.StartMode(mode);
+            t.app.Advance(0.5f);  // the synthesizer is ready
+            ExpectTogglesShowTheirState(*t.kb, "start");
+
+            // Switched in one layout, the states show in every layout shown next.
+            t.kb->SetcenterNamed("tongbu");
+            t.kb->SetcenterNamed("bantataban");
+            t.kb->SetcenterNamed("zhuyintaban");
+            t.kb->SetcenterNamed("daojishi");
+            ExpectTogglesShowTheirState(*t.kb, "switched");
+            for (const char* layout : {"pubuliugame", "zhuanyemoshi", tablet ? "bantajianpan" : "qiehuang", "zhujianpan",
+                                       tablet ? "bantajianpan" : "qiehuang", "pubuliugame"}) {
+                t.kb->SetcenterNamed(layout);
+                t.app.Advance(0.2f);
+                ExpectTogglesShowTheirState(*t.kb, std::string("after ") + layout);
+            }
+        }
+    }
+}
 
 TEST(KeyBoardShell, StartModes) {
     {

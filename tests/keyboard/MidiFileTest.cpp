@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "tests/keyboard/SmfBuilder.h"
 
@@ -24,6 +26,37 @@ Bytes ReadFile(const std::filesystem::path& path) {
 }
 
 MidiFile OneTrack(const Bytes& data) { return MidiFile(smf::File(0, 96, {smf::Track(data)})); }
+
+// Everything an event carries, its five parameter slots included.
+std::string Describe(const MidiEvent& e) {
+    std::string out = std::to_string(e.deltaTime) + " " + std::to_string(e.channel) + " " + std::to_string(e.parameter1) +
+                      " " + std::to_string(e.parameter2) + " " + std::to_string(static_cast<int>(e.midiChannelEvent)) + "/" +
+                      std::to_string(static_cast<int>(e.midiMetaEvent));
+    for (std::size_t k = 0; k < MidiParameters::size(); ++k) {
+        out += " [";
+        std::visit(
+            [&out](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>) {
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    out += "'" + v + "'";
+                } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+                    out += std::to_string(v.size()) + " bytes";
+                } else {
+                    out += std::to_string(v);
+                }
+            },
+            e.Parameters()[k]);
+        out += "]";
+    }
+    return out;
+}
+
+std::vector<std::string> Describe(const MidiTrack& t) {
+    std::vector<std::string> out;
+    for (const MidiEvent& e : t.MidiEvents) out.push_back(Describe(e));
+    return out;
+}
 
 std::string CauseOf(const Bytes& bytes) {
     try {
@@ -62,8 +95,8 @@ const FixtureCase kFixtures[] = {
     {"test-control-7e-mono-mode-on.mid", {{7}}, 0},
     {"test-control-7f-poly-mode-on.mid", {{7}}, 0},
     {"test-corrupt-file-extra-byte.mid", {{22}}, 8},
-    // The declared length runs past the file: read up to the last whole event.
-    {"test-corrupt-file-missing-byte.mid", {{21}}, 8},
+    // The file ends inside the End_of_Track its track declares: the track is cut short.
+    {"test-corrupt-file-missing-byte.mid", std::nullopt},
     {"test-empty-file.mid", std::nullopt},
     {"test-empty.mid", {{1}}, 0},
     {"test-gm2-doggy-78-00-38-4c.mid", {{16}}, 3},
@@ -149,6 +182,16 @@ TEST(MidiFile, FixturesReadOrFailWithTheLoadError) {
         ASSERT_EQ(file.tracks.size(), 1u);
         EXPECT_EQ(file.tracks[0].EventCount(), total);
         EXPECT_EQ(file.tracks[0].TotalTime, longest);
+        // Merging while reading gives the same track, event for event.
+        MidiFile combined(bytes, {.combine = true});
+        ASSERT_EQ(combined.tracks.size(), 1u);
+        const MidiTrack& a = file.tracks[0];
+        const MidiTrack& b = combined.tracks[0];
+        EXPECT_EQ(Describe(b), Describe(a));
+        EXPECT_EQ(b.TotalTime, a.TotalTime);
+        EXPECT_EQ(b.NotesPlayed, a.NotesPlayed);
+        EXPECT_EQ(b.Programs, a.Programs);
+        EXPECT_EQ(b.DrumPrograms, a.DrumPrograms);
     }
 }
 
@@ -178,7 +221,7 @@ TEST(MidiFile, RunningStatusAndVelocityZero) {
     EXPECT_EQ(ev[1].deltaTime, 16u);
     EXPECT_EQ(ev[2].midiMetaEvent, MME::End_of_Track);
     EXPECT_TRUE(ev[2].isMetaEvent());
-    EXPECT_EQ(std::get<std::int32_t>(ev[0].Parameters[4]), 0);
+    EXPECT_EQ(std::get<std::int32_t>(ev[0].Parameters()[4]), 0);
     EXPECT_EQ(file.tracks[0].NotesPlayed, 2u);
 }
 
@@ -195,17 +238,17 @@ TEST(MidiFile, ChannelEventFields) {
     const auto& ev = t.MidiEvents;
     ASSERT_EQ(ev.size(), 10u);
     EXPECT_EQ(ev[0].parameter2, 100);
-    EXPECT_EQ(std::get<std::int32_t>(ev[0].Parameters[2]), 100);
+    EXPECT_EQ(std::get<std::int32_t>(ev[0].Parameters()[2]), 100);
     EXPECT_EQ(ev[0].GetControllerType(), MidiHelper::ControllerType::MainVolume);
     EXPECT_EQ(ev[1].parameter2, 0x20);
     EXPECT_EQ(ev[2].parameter1, 127);
-    EXPECT_EQ(std::get<std::uint8_t>(ev[2].Parameters[1]), 5);
+    EXPECT_EQ(std::get<std::uint8_t>(ev[2].Parameters()[1]), 5);
     EXPECT_EQ(t.DrumPrograms, (std::vector<std::uint8_t>{0, 127}));
     EXPECT_EQ(t.Programs, (std::vector<std::uint8_t>{0, 5, 6}));
     EXPECT_EQ(ev[6].midiChannelEvent, MCE::Pitch_Bend);
-    EXPECT_DOUBLE_EQ(std::get<double>(ev[6].Parameters[1]), ((0x60 * 128.0) - 8192.0) / 8192.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(ev[6].Parameters()[1]), ((0x60 * 128.0) - 8192.0) / 8192.0);
     EXPECT_EQ(ev[7].midiMetaEvent, MME::Tempo);
-    EXPECT_EQ(std::get<std::uint32_t>(ev[7].Parameters[0]), 500000u);
+    EXPECT_EQ(std::get<std::uint32_t>(ev[7].Parameters()[0]), 500000u);
     EXPECT_EQ(ev[8].midiMetaEvent, MME::None);
     EXPECT_EQ(ev[8].midiChannelEvent, MCE::None);
     EXPECT_EQ(ev[8].channel, 0);
@@ -224,7 +267,7 @@ TEST(MidiFile, CombineTracksKeepsTrackOrderAtEqualTimes) {
     const std::vector<std::pair<std::uint32_t, int>> expected = {
         {0, 0}, {0, 0}, {0, 0x93}, {48, 0x94}, {48, 0x83}, {0, 0}, {0, 0x84}, {0, 0}};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(std::get<std::int32_t>(file.tracks[0].MidiEvents[3].Parameters[4]), 2);
+    EXPECT_EQ(std::get<std::int32_t>(file.tracks[0].MidiEvents[3].Parameters()[4]), 2);
     EXPECT_EQ(file.tracks[0].TotalTime, 96u);
     EXPECT_EQ(file.tracks[0].NotesPlayed, 2u);
 
@@ -256,9 +299,25 @@ TEST(MidiFile, LongMetaTextDoesNotCorruptTheTrack) {
     MidiFile file = OneTrack(data);
     const auto& ev = file.tracks[0].MidiEvents;
     ASSERT_EQ(ev.size(), 4u);
-    EXPECT_EQ(std::get<std::string>(ev[0].Parameters[1]), text);
+    EXPECT_EQ(std::get<std::string>(ev[0].Parameters()[1]), text);
     EXPECT_EQ(ev[1].midiChannelEvent, MCE::Note_On);
     EXPECT_EQ(ev[2].deltaTime, 0x10u);
+}
+
+// Events taken out of a file keep no text, so they can outlive it (ASan checks the read).
+TEST(MidiFile, EventsTakenOutOfTheFileOutliveIt) {
+    Bytes data{0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c', 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+    std::vector<MidiEvent> events;
+    {
+        MidiFile file = OneTrack(data);
+        events = file.TakeEvents(0);
+        EXPECT_TRUE(file.tracks[0].MidiEvents.empty());
+        EXPECT_TRUE(file.TakeEvents(5).empty());
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].Text(), "");
+    EXPECT_EQ(std::get<std::string>(events[0].Parameters()[1]), "");
+    EXPECT_EQ(events[1].parameter1, 60);
 }
 
 TEST(MidiFile, BadInputFailsWithTheLoadError) {
@@ -298,18 +357,116 @@ TEST(MidiFile, BadInputFailsWithTheLoadError) {
     }
 }
 
-// A track that declares more bytes than the file holds is read up to the bytes present, and a
-// huge declared length or track count allocates nothing.
+// A huge declared length or track count allocates nothing; a track that declares more than the
+// file holds is read whole when its End_of_Track is there, else refused.
 TEST(MidiFile, DeclaredLengthBeyondTheFileIsBounded) {
-    const Bytes data{0x00, 0x90, 60, 100, 0x10, 0x80, 60, 0, 0x00, 0xFF};
-    MidiFile file(smf::File(0, 96, {smf::Track(data, 0xFFFFFFF0u)}));
+    const Bytes notes{0x00, 0x90, 60, 100, 0x10, 0x80, 60, 0};
+    Bytes whole = notes;
+    whole.insert(whole.end(), {0x00, 0xFF, 0x2F, 0x00});
+    MidiFile file(smf::File(0, 96, {smf::Track(whole, 0xFFFFFFF0u)}));
     ASSERT_EQ(file.tracks.size(), 1u);
-    EXPECT_EQ(file.tracks[0].EventCount(), 2);
+    EXPECT_EQ(file.tracks[0].EventCount(), 3);
+    Bytes cut = notes;
+    cut.insert(cut.end(), {0x00, 0xFF});
+    for (const bool leaveOut : {false, true})
+        EXPECT_THROW((MidiFile{smf::File(0, 96, {smf::Track(cut, 0xFFFFFFF0u)}), {.leaveOutCutTracks = leaveOut}}),
+                     MidiLoadError);
 
     Bytes manyTracks = smf::File(1, 96, {smf::Track({0x00, 0xFF, 0x2F, 0x00})});
     manyTracks[10] = 0x7F;
     manyTracks[11] = 0xFF;
     EXPECT_THROW(MidiFile{manyTracks}, MidiLoadError);
+}
+
+// End_of_Track ends its track: bytes after it inside the chunk (the padding some writers leave)
+// are skipped, however they look.
+TEST(MidiFile, BytesAfterEndOfTrackAreSkipped) {
+    const Bytes song{0x00, 0xC0, 5, 0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const MidiFile plain = OneTrack(song);
+    const std::vector<Bytes> paddings = {
+        {0x00},
+        Bytes(14, 0x00),
+        {0x3C, 0x40},                    // a stray data byte under the running status
+        {0x00, 0xFF, 0x01},               // a meta event cut short
+        {0x81, 0x81, 0x81, 0x81, 0x01},   // an over-long delta time
+    };
+    for (const Bytes& padding : paddings) {
+        SCOPED_TRACE(padding.size());
+        Bytes padded = song;
+        padded.insert(padded.end(), padding.begin(), padding.end());
+        const MidiFile file = OneTrack(padded);
+        ASSERT_EQ(file.tracks.size(), 1u);
+        EXPECT_EQ(Describe(file.tracks[0]), Describe(plain.tracks[0]));
+        // The same in a later track of a file merged while it is read.
+        smf::Timeline first;
+        first.At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+        const MidiFile merged(smf::File(1, 96, {first.End(), smf::Track(padded)}), {.combine = true});
+        EXPECT_EQ(merged.tracks[0].EventCount(), 2 + plain.tracks[0].EventCount());
+    }
+}
+
+// A later track missing or cut short before its End_of_Track: refused by default (styles and
+// drum fills), left out when asked (falling notes), where the tracks read whole are kept.
+TEST(MidiFile, MissingOrCutLaterTracks) {
+    smf::Timeline conductor, melody, bass;
+    conductor.At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    melody.At(0, {0x91, 72, 100}).At(96, {0x81, 72, 0});
+    bass.At(0, {0x92, 36, 100}).At(192, {0x82, 36, 0});
+    const Bytes bassTrack = bass.End();
+    const Bytes tracks = smf::File(1, 96, {conductor.End(), melody.End(), bassTrack});
+    const std::size_t bassStart = tracks.size() - bassTrack.size();
+    const auto cutAt = [&](std::size_t n) { return Bytes(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(n)); };
+    Bytes padded = tracks;  // the bass declares padding that the file does not hold
+    padded[bassStart + 7] += 5;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int leftOut;  // with leaveOutCutTracks; -1: refused even so
+        int notes;    // note-ons read then
+    };
+    const std::vector<Case> cases = {
+        {"bass missing", cutAt(bassStart), 1, 1},
+        {"bass header cut", cutAt(bassStart + 5), 1, 1},
+        {"bass cut inside its notes", cutAt(bassStart + 12), 1, 1},
+        {"bass cut inside its End_of_Track", cutAt(tracks.size() - 1), 1, 1},
+        {"melody cut, bass missing", cutAt(bassStart - 6), 2, 0},
+        {"conductor cut: nothing whole", cutAt(30), -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(MidiFile{c.bytes}, MidiLoadError);
+        if (c.leftOut < 0) {
+            EXPECT_THROW((MidiFile{c.bytes, {.leaveOutCutTracks = true}}), MidiLoadError);
+            continue;
+        }
+        for (const bool combine : {false, true}) {
+            const MidiFile file(c.bytes, {.combine = combine, .leaveOutCutTracks = true});
+            EXPECT_EQ(file.tracksLeftOut(), c.leftOut);
+            EXPECT_EQ(file.tracks.size(), combine ? 1u : 3u - static_cast<std::size_t>(c.leftOut));
+            int notes = 0;
+            for (const auto& t : file.tracks)
+                for (const auto& e : t.MidiEvents) notes += e.midiChannelEvent == MCE::Note_On;
+            EXPECT_EQ(notes, c.notes);
+        }
+    }
+    // The End_of_Track inside what the file holds ends the bass: nothing is missing.
+    const MidiFile file(padded);
+    EXPECT_EQ(file.tracksLeftOut(), 0);
+    ASSERT_EQ(file.tracks.size(), 3u);
+    EXPECT_EQ(Describe(file.tracks[2]), Describe(MidiFile(tracks).tracks[2]));
+}
+
+// Leaving out cut tracks does not make bad data good.
+TEST(MidiFile, BadDataStaysAnErrorWhenCutTracksAreLeftOut) {
+    const Bytes eot{0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<Bytes> files = {
+        smf::File(1, 96, {smf::Track(eot), smf::Track({0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00})}),
+        smf::File(1, 96, {smf::Track(eot), smf::Track({0x81, 0x81, 0x81, 0x81, 0x01, 0xFF, 0x2F, 0x00})}),
+        smf::File(1, 96, {smf::Track(eot), Bytes{'X', 'F', 'I', 'H', 0, 0, 0, 4, 0, 0, 0, 0}}),
+    };
+    for (const Bytes& bytes : files)
+        for (const bool combine : {false, true})
+            EXPECT_THROW((MidiFile{bytes, {.combine = combine, .leaveOutCutTracks = true}}), MidiLoadError);
 }
 
 TEST(MidiFile, SysExIsSkippedWholeByItsLength) {

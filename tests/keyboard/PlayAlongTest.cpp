@@ -57,7 +57,7 @@ TEST(PlayAlong, TunesPlayStraightWithTheirSettingsAndKeyLights) {
         EXPECT_EQ(t.kb->diao, c.diao);
         EXPECT_EQ(t.kb->yanyin0, c.sustain == 127 ? 1 : 0);
         EXPECT_EQ(KeyBoard::LabelOf(t.kb->jiepaibtn), c.meterLabel);
-        // The voice may set the pedal first; the score's own sustain setting has the last word.
+        // The score's pedal setting comes first; a voice the score names then sets its own pedal.
         const auto pedal = t.app.log("SendMidi 176 64");
         ASSERT_FALSE(pedal.empty());
         EXPECT_EQ(pedal.back(), Line(176, 64, c.sustain));
@@ -86,6 +86,22 @@ TEST(PlayAlong, TunesPlayStraightWithTheirSettingsAndKeyLights) {
         EXPECT_EQ(stopTick, c.endTick);
         for (int k = 21; k <= 108; ++k) EXPECT_FALSE(t.Lit(k)) << k;
     }
+}
+
+// A score whose pedal is on but whose voice is played without one ends with the voice's setting.
+TEST(PlayAlong, TheScoresVoiceHasTheLastWordOnThePedal) {
+    PlayAlongApp t;
+    std::string text = playalong_test::Tune("ode_to_joy.txt");
+    const std::string piano = "键盘音色：1.大钢琴";
+    ASSERT_NE(text.find(piano), std::string::npos);
+    ASSERT_NE(text.find("踏板：开"), std::string::npos);
+    text.replace(text.find(piano), piano.size(), "键盘音色：20.教堂风琴");
+    ASSERT_TRUE(t.reader->LoadJianpu(text)) << t.reader->loadError;
+    ASSERT_EQ(t.reader->taban, 1);
+    t.kb->SetJianpu(t.reader.get());
+    t.kb->StartPlayJianpu(0, 0);
+    EXPECT_EQ(t.app.log("SendMidi 176 64"), (std::vector<std::string>{Line(176, 64, 127), Line(176, 64, 0)}));
+    EXPECT_EQ(t.kb->yanyin0, 0);
 }
 
 TEST(PlayAlong, WaitModeHoldsForTheKeyAndCountsEachHaltOnce) {

@@ -393,6 +393,18 @@ TEST(Recording, PauseStopsAndResumeOpensTheFileTheAppWasOpenedWith) {
     ASSERT_NE(t.kb->jianpu, nullptr);
 }
 
+TEST(Recording, HandedOverBytesBeyondTheRecordingLimitAreRefusedBeforeTheyAreWritten) {
+    PlayAlongApp t;
+    t.app.host().openedFile.assign((32u << 20) + 1, '0');
+    t.app.world().BroadcastPause(false);
+    t.app.Advance(0.15f);
+    EXPECT_FALSE(fs::exists(t.app.dataFolder() / "temp.vt"));
+    const auto dialogs = t.app.log("dialogMessage");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("文件太大"), std::string::npos);
+    EXPECT_EQ(t.kb->jianpu, nullptr);
+}
+
 TEST(Recording, ResumeWhileTheStartPanelShowsWaitsForTheSynthesizer) {
     keyboard_test::KeyboardApp u;
     u.app.host().openedFile.assign(kHanded.begin(), kHanded.end());

@@ -274,6 +274,11 @@ TEST(SettingsPanel, LayoutZoomAndPlayOptions) {
 
     t.app.Tap("showsetlidu");
     EXPECT_TRUE(t.kb->setLiduobj->activeSelf());
+    // The velocity panel lies over the settings panel that opened it: its tempo slider takes the touch.
+    ASSERT_TRUE(t.kb->setobj->activeSelf());
+    const auto hits = t.app.world().eventSystem().RaycastAll(t.app.CenterOf("jiepaisudu"));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject->name(), "jiepaisudu");
     t.kb->SetcenterNamed("backlidu");
     EXPECT_FALSE(t.kb->setLiduobj->activeSelf());
     t.app.Tap("setyinse");

@@ -126,6 +126,25 @@ TEST_F(StyleLoad, MeterOrBeatOfZeroIsTheLoadError) {
     EXPECT_THROW(seq.LoadMidi(smf::File(0, 0, {smf::Track({0x00, 0xFF, 0x2F, 0x00})}), 84, 4), MidiLoadError);
 }
 
+// A style or fill whose last track is cut short by the end of its file is refused whole.
+TEST_F(StyleLoad, StylesAndFillsCutShortAreRefused) {
+    smf::Timeline pattern, drums;
+    pattern.At(0, {0x93, 60, 100}).At(kPpq, {0x83, 60, 0});
+    drums.At(0, {0x99, 36, 100}).At(kPpq, {0x89, 36, 0});
+    const Bytes whole = smf::File(1, kPpq, {pattern.End(), drums.End()});
+    const Bytes cut(whole.begin(), whole.end() - 6);
+    MidiSequencer seq;
+    EXPECT_NO_THROW(seq.LoadMidi(whole, 84, 4));
+    EXPECT_THROW(seq.LoadMidi(cut, 84, 4), MidiLoadError);
+    player.LoadDrum(whole, 84, 4, 1);
+    const auto before = player.midiDrum1.size();
+    ASSERT_EQ(before, 2u);
+    player.LoadDrum(cut, 84, 4, 1);
+    EXPECT_EQ(player.midiDrum1.size(), before);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "Error Loading Midi:\nMidi Failed to Load!");
+}
+
 TEST_F(StyleLoad, BuiltInStyleNamesSetTurnTaking) {
     const Bytes bytes = BarsWithNotes(Range(8));
     player.IntiBianZou1234(0);

@@ -353,14 +353,27 @@ TEST_F(JianpuTest, DamagedScoresLoadWholeOrNotAtAll) {
 
 TEST_F(JianpuTest, CutRecordingsKeepTheEventsBeforeTheCut) {
     const std::string text = "0||70||4||0||1||1.C|2.Dm||60,1,100,150,100,0|0,0,120,0,1,Dm|60,0,152,0,0,0|-1,0,200,0,0,0";
+    Jianpu whole;
+    ASSERT_TRUE(whole.LoadRecord(text));
+    const std::vector<std::string> all = Describe(whole.midis);
+    ASSERT_EQ(all.size(), 4u);
+    std::size_t events = 0;
+    for (int field = 0; field < 6; ++field) events = text.find("||", events) + 2;
+
     for (std::size_t n = 0; n <= text.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
         Jianpu reader;
         const bool loaded = reader.LoadRecord(text.substr(0, n));
-        EXPECT_LE(reader.midis.size(), 4u);
         EXPECT_EQ(loaded, reader.loadError.empty());
+        // The entries whose closing "|" lies before the cut read as in the whole text; at most
+        // the one entry the cut runs through follows them.
+        const std::size_t before =
+            n <= events ? 0 : static_cast<std::size_t>(std::count(text.begin() + events, text.begin() + n, '|'));
+        const std::vector<std::string> read = Describe(reader.midis);
+        ASSERT_GE(read.size(), before);
+        EXPECT_LE(read.size(), before + 1);
+        for (std::size_t i = 0; i < before; ++i) EXPECT_EQ(read[i], all[i]) << "entry " << i;
     }
-    Jianpu whole;
-    EXPECT_TRUE(whole.LoadRecord(text));
 }
 
 }  // namespace

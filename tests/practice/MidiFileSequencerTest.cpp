@@ -83,7 +83,7 @@ std::vector<OracleNote> NoteStarts(const std::vector<MidiEvent>& events) {
     std::vector<OracleNote> out;
     for (const MidiEvent& e : events)
         if ((e.channel & 0xF0) == 0x90 && e.parameter2 > 0)
-            out.push_back({std::get<std::int32_t>(e.Parameters[4]), e.parameter1, static_cast<long long>(e.deltaTime)});
+            out.push_back({std::get<std::int32_t>(e.Parameters()[4]), e.parameter1, static_cast<long long>(e.deltaTime)});
     return out;
 }
 
@@ -166,7 +166,7 @@ TEST(MidiFileSequencer, InterleavedTracksMergeInTimeOrderAndKeepTrackNumbers) {
     const auto events = MidiFileSequencer::Timed(smf::File(1, 96, {a.End(), b.End()}), 0);
     std::vector<std::tuple<std::uint32_t, int, int>> notes;  // time, key, track
     for (const MidiEvent& e : events)
-        if ((e.channel & 0xE0) == 0x80) notes.emplace_back(e.deltaTime, e.parameter1, std::get<std::int32_t>(e.Parameters[4]));
+        if ((e.channel & 0xE0) == 0x80) notes.emplace_back(e.deltaTime, e.parameter1, std::get<std::int32_t>(e.Parameters()[4]));
     const std::vector<std::tuple<std::uint32_t, int, int>> want = {{0, 60, 0},  {25, 40, 1}, {50, 60, 0}, {75, 40, 1},
                                                                   {100, 64, 0}, {125, 43, 1}, {150, 64, 0}, {156, 43, 1}};
     EXPECT_EQ(notes, want);
@@ -208,6 +208,28 @@ TEST(MidiFileSequencer, UnreadableFilesGiveTheLogLineAndNoEvents) {
     }
     engine::Debug::sink = nullptr;
     KeyBoard::keyBoard = nullptr;
+}
+
+// A later track missing or cut short at the end of the file: the tracks read whole play, and the
+// log says so in one line.
+TEST(MidiFileSequencer, TheTracksReadWholePlayWhenALaterOneIsCut) {
+    smf::Timeline a, b;
+    a.At(0, {0x90, 60, 90}).At(96, {0x80, 60, 0});
+    b.At(48, {0x91, 40, 90}).At(144, {0x81, 40, 0});
+    const std::vector<std::uint8_t> whole = smf::File(1, 96, {a.End(), b.End()});
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 6);
+    std::vector<std::string> log;
+    engine::Debug::sink = [&log](engine::LogLevel, const std::string& text) { log.push_back(text); };
+    MidiFileSequencer sequencer;
+    const auto events = sequencer.LoadMidi(cut);
+    engine::Debug::sink = nullptr;
+    ASSERT_TRUE(events.has_value());
+    std::vector<std::pair<std::uint32_t, int>> notes;
+    for (const MidiEvent& e : *events)
+        if ((e.channel & 0xE0) == 0x80) notes.emplace_back(e.deltaTime, e.parameter1);
+    EXPECT_EQ(notes, (std::vector<std::pair<std::uint32_t, int>>{{0, 60}, {50, 60}}));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("left out"), std::string::npos) << log[0];
 }
 
 TEST(MidiFileSequencer, LoadMidiUsesTheKeyboardTempoOnlyWhenSet) {

@@ -99,6 +99,31 @@ TEST(PubuliuBars, UnreadableFileClearsTheView) {
     EXPECT_FALSE(t.view->midiEvents.has_value());
 }
 
+// Only the bars over the board are shown: the panel moves, bars come into view at the top and go
+// at the keys, and a jump shows the bars of the new place.
+TEST(PubuliuBars, OnlyTheBarsOverTheBoardAreShown) {
+    FallingApp t;
+    // The board shows 400 ticks above the keys (800 units at 2 a tick).
+    t.Load(Song().Note(1, 0, 60).Note(1, 100, 62).Note(1, 1000, 64).Note(1, 5000, 65).Bytes());
+    const auto bars = t.Bars();
+    ASSERT_EQ(bars.size(), 4u);
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            if (bars[i]->activeSelf()) out.push_back(static_cast<int>(i));
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
+    for (int tick = 1; tick <= 640; ++tick) t.view->MovePubuliu();
+    EXPECT_EQ(shown(), (std::vector<int>{2}));  // the first two passed the keys, the third came in
+    t.view->MovePubuliu2(4900);
+    EXPECT_EQ(shown(), (std::vector<int>{3}));
+    t.view->MovePubuliu2(0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
+    t.view->DestroyPubuliu();
+    EXPECT_EQ(t.view->bars().count(), 0u);
+}
+
 TEST(PubuliuPanel, MovesWithTheTickFollowsTheKeysAndZooms) {
     FallingApp t;
     Pubuliu& v = *t.view;

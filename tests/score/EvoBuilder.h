@@ -1,10 +1,12 @@
 #pragma once
 
-// Writes small ".evo" scores (OVE version 4, two tracks) byte by byte, for the conversion tests.
+// Writes small OVE scores (version 4; ".evo" scores are the same format) byte by byte, for the
+// reader tests: tracks, lines, measures with their conditions, and the score elements.
 #include <iconv.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace evo {
@@ -50,13 +52,19 @@ inline Bytes Element(int type, const Bytes& body) {
     return e;
 }
 
+// ---- containers ----
+
 struct NoteSpec {
     int key = 60;
     int line = 0;   // staff position; strings: -6 .. 4 give 6 .. 1
-    int head = 0;   // 8 and 10 strum
-    int tie = 0;    // 1 start, 2 end
+    int head = 0;   // 8 and 10 strum; 9 right hand, 8 left hand in the full-score readers
+    int tie = 0;    // 1 start, 2 end, 3 continue
     int length = 480;
     int startOffset = 0;
+    int accidental = 0;  // the record's byte: 0x20 | type shows an accidental
+    int staffNibble = 0; // 1 the staff below, 7 the staff above
+    int velocity = 100;
+    int offVelocity = 0;
 };
 
 struct ContainerSpec {
@@ -67,27 +75,49 @@ struct ContainerSpec {
     bool rest = false;
     std::vector<NoteSpec> notes;
     int arpeggioSpread = 0;
+    int voice = 0;
+    bool beamed = false;
+    bool grace = false;
+    bool stemUp = true;
+    int stemValue = 0;
+    int restLine = 0;
+    bool hiddenRest = false;         // bit 3 of the voice byte
+    std::vector<int> articulations;  // codes of 8-byte articulation records
 };
 
 inline Bytes Container(const ContainerSpec& c) {
     Bytes b(17, 0);
+    if (c.grace) Set16(b, 0, 0x3C00);
+    Set8(b, 2, c.voice | (c.hiddenRest ? 0x08 : 0));
     Set16(b, 3, c.tick);
     Set16(b, 5, c.x);
-    Set8(b, 11, c.dots);
+    Set8(b, 11, c.dots | (c.beamed ? 0x10 : 0));
     Set8(b, 12, c.noteType);
-    if (c.rest) return Element(128, Bytes(b.begin(), b.begin() + 15));
-    Set8(b, 13, 0x80);
+    if (c.rest) {
+        Set8(b, 13, c.restLine & 0xFF);
+        return Element(128, Bytes(b.begin(), b.begin() + 15));
+    }
+    Set8(b, 13, (c.stemUp ? 0x80 : 0) | (c.stemValue & 0x7F));
     Set8(b, 16, static_cast<int>(c.notes.size()));
     for (const NoteSpec& n : c.notes) {
         Bytes r(16, 0);
         Set8(r, 0, n.head);
         Set8(r, 1, n.tie << 4);
+        Set8(r, 2, n.staffNibble);
+        Set8(r, 3, n.accidental);
         Set8(r, 5, n.line & 0xFF);
         Set8(r, 7, n.key);
-        Set8(r, 8, 100);
+        Set8(r, 8, n.velocity);
+        Set8(r, 9, n.offVelocity);
         Set16(r, 12, n.length);
         Set16(r, 14, n.startOffset);
         b.insert(b.end(), r.begin(), r.end());
+    }
+    for (int code : c.articulations) {
+        Bytes a(8, 0);
+        Set16(a, 0, 8);
+        Set8(a, 2, code);
+        b.insert(b.end(), a.begin(), a.end());
     }
     if (c.arpeggioSpread != 0) {
         Bytes a(34, 0);
@@ -99,6 +129,8 @@ inline Bytes Container(const ContainerSpec& c) {
     return Element(144, b);
 }
 
+// ---- other elements ----
+
 inline Bytes Text(const std::string& utf8) {
     const Bytes t = Gb2312(utf8);
     Bytes b(43, 0);
@@ -107,15 +139,142 @@ inline Bytes Text(const std::string& utf8) {
     return Element(29, b);
 }
 
+struct BeamLineSpec {
+    int startMeasure = 0, stopMeasure = 0, startX = 0, stopX = 0;
+};
+
+inline Bytes Beam(const std::vector<BeamLineSpec>& lines, int voice = 0, int staffCode = 0, int startLine = 0,
+                  int stopLine = 0, bool grace = false) {
+    Bytes b(23, 0);
+    if (grace) Set8(b, 0, 60);
+    Set8(b, 2, voice);
+    Set8(b, 10, staffCode);
+    Set8(b, 11, static_cast<int>(lines.size()));
+    Set8(b, 13, startLine & 0xFF);
+    Set8(b, 14, stopLine & 0xFF);
+    for (const BeamLineSpec& l : lines) {
+        Bytes r(16, 0);
+        Set8(r, 2, l.startMeasure);
+        Set8(r, 3, l.stopMeasure);
+        Set16(r, 4, l.startX);
+        Set16(r, 6, l.stopX);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return Element(16, b);
+}
+
+inline Bytes ClefChange(int x, int clef) {
+    Bytes b(13, 0);
+    Set16(b, 5, x);
+    Set8(b, 9, clef);
+    return Element(18, b);
+}
+
+// Type 19, read with the hairpin layout.
+inline Bytes Wedge(int code, int startX, int yOffset, int height, int endMeasure, int endX) {
+    Bytes b(21, 0);
+    Set16(b, 5, startX);
+    Set8(b, 9, code);
+    Set16(b, 11, yOffset);
+    Set16(b, 15, height);
+    Set16(b, 17, endMeasure);
+    Set16(b, 19, endX);
+    return Element(19, b);
+}
+
+// Type 20, read with the dynamics layout.
+inline Bytes Dynamics(int x, int yOffset, int type) {
+    Bytes b(13, 0);
+    Set16(b, 5, x);
+    Set16(b, 9, yOffset);
+    Set8(b, 11, type);
+    return Element(20, b);
+}
+
+inline Bytes Decorator(int tick, int x, int code, int value = 0) {
+    Bytes b(30, 0);
+    Set16(b, 3, tick);
+    Set16(b, 5, x);
+    Set8(b, 15, code);
+    Set8(b, 29, value);
+    return Element(22, b);
+}
+
+inline Bytes KeyChange(int keyByte) {
+    Bytes b(15, 0);
+    Set8(b, 9, keyByte);
+    return Element(23, b);
+}
+
+// A sung syllable (verse 1) or a fingering text (verse 0).
+inline Bytes Lyric(int tick, int verse, const std::string& utf8) {
+    Bytes b(29, 0);
+    Set16(b, 3, tick);
+    Set8(b, 22, verse);
+    const Bytes t = Gb2312(utf8);
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+    return Element(24, b);
+}
+
+inline Bytes OctaveShift(int code, int startX, int endX, int yOffset = 0, int voice = 0) {
+    Bytes b(21, 0);
+    Set8(b, 2, voice);
+    Set16(b, 5, startX);
+    Set8(b, 9, code);
+    Set16(b, 11, yOffset);
+    Set16(b, 17, endX);
+    return Element(25, b);
+}
+
+inline Bytes Tie(int startX, int endMeasure, int endX) {
+    Bytes b(29, 0);
+    Set16(b, 5, startX);
+    Set16(b, 15, endMeasure);
+    Set16(b, 17, endX);
+    return Element(30, b);
+}
+
+inline Bytes Controller(int tick, int value, int number) {
+    Bytes b(9, 0);
+    Set16(b, 3, tick);
+    Set8(b, 5, value);
+    Set8(b, 6, number);
+    return Element(171, b);
+}
+
+// ---- measure conditions ----
+
+inline Bytes CondTempo(int tick, int tempo100) {
+    Bytes b(99, 0);
+    Set16(b, 3, tick);
+    Set16(b, 13, tempo100);
+    return Element(28, b);
+}
+
+// A bar-number element: its handler reads 49 bytes whatever its length says.
+inline Bytes CondBarNumber(int declaredLength) {
+    Bytes e(3 + 49, 0);
+    Set16(e, 0, declaredLength);
+    Set8(e, 2, 10);
+    return e;
+}
+
+// ---- the score ----
+
 struct MeasureSpec {
     int tempo = 120;
     int numerator = 4, denominator = 4;
     int barTicks = 1920;
+    int condTicks = -1;  // a full bar of the meter; -1 for barTicks
     int barLength = 100;
     int leftBarline = 0, rightBarline = 0;
+    bool pickup = false;
     std::vector<int> repeatCodes;  // COND repeat symbols (RepeatType - 1)
     bool numericEnding = false;
-    std::vector<Bytes> track0, track1;  // BDAT elements
+    std::vector<std::pair<int, int>> tempos;  // COND tempo elements: tick, tempo × 100
+    std::vector<Bytes> condElements;          // further COND elements, as written
+    std::vector<Bytes> track0, track1;        // BDAT elements
 };
 
 struct Score {
@@ -124,15 +283,27 @@ struct Score {
     std::vector<std::string> titles;  // settings texts, up to four
     int tracks = 2;
     int trakChunks = -1;  // TRAK records written, -1 for one per track
-    std::vector<std::vector<Bytes>> extraTracks;  // elements per measure of tracks 2 and up
+    std::vector<int> transposes, programs, clefs;  // per track; missing ones 0
+    std::vector<std::vector<Bytes>> extraTracks;    // elements per measure of tracks 2 and up
+    std::vector<int> lineBars;  // bar count of each line; empty for one line of every measure
+    int staves = 2;             // staves of each line
+    int staffChunks = -1;       // STAF chunks after each line, -1 for one per staff
+    int barl = -1;              // the BARL count, -1 for the number of measures
+    int measureDataChunks = -1; // BDAT chunks written, -1 for all
+    bool measureDataFirst = false;  // BDAT chunks before the conditions
+    std::vector<std::pair<std::string, Bytes>> chunks;  // further chunks before the end
 
     Bytes Build() const {
         Bytes f;
         Chunk(f, "OVSC", Bytes{4, 0, 0, 0});
         Counted(f, "TRKL", tracks);
+        auto perTrack = [](const std::vector<int>& v, int t) { return t < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(t)] : 0; };
         for (int t = 0; t < (trakChunks < 0 ? tracks : trakChunks); ++t) {
             Bytes trak(130, 0);
+            Set8(trak, 90, perTrack(clefs, t));
             Set8(trak, 92, keyByte);
+            Set8(trak, 121, perTrack(transposes, t) & 0xFF);
+            Set8(trak, 129, perTrack(programs, t) & 0xFF);
             Chunk(f, "TRAK", trak);
         }
         if (!titles.empty()) {
@@ -147,14 +318,22 @@ struct Score {
             }
             Chunk(f, "TITL", title);
         }
-        Counted(f, "LINL", 1);
-        Bytes line(18, 0);
-        Set16(line, 4, static_cast<int>(measures.size()));
-        Set16(line, 6, 2);
-        Chunk(f, "LINE", line);
-        Counted(f, "BARL", static_cast<int>(measures.size()));
+        const std::vector<int> bars = lineBars.empty() ? std::vector<int>{static_cast<int>(measures.size())} : lineBars;
+        Counted(f, "LINL", static_cast<int>(bars.size()));
+        int first = 0;
+        for (int count : bars) {
+            Bytes line(18, 0);
+            Set16(line, 2, first);
+            Set16(line, 4, count);
+            Set16(line, 6, staves);
+            Chunk(f, "LINE", line);
+            for (int i = 0; i < (staffChunks < 0 ? staves : staffChunks); ++i) Chunk(f, "STAF", Bytes(28, 0));
+            first += count;
+        }
+        Counted(f, "BARL", barl < 0 ? static_cast<int>(measures.size()) : barl);
         for (const MeasureSpec& m : measures) {
             Bytes meas(28, 0);
+            Set8(meas, 3, m.pickup ? 1 : 0);
             Set8(meas, 8, m.leftBarline);
             Set8(meas, 9, m.rightBarline);
             Set16(meas, 10, m.tempo * 100);
@@ -162,45 +341,84 @@ struct Score {
             Set16(meas, 14, m.barLength);
             Chunk(f, "MEAS", meas);
         }
+        if (measureDataFirst) {
+            WriteMeasureData(f);
+            WriteConditions(f);
+        } else {
+            WriteConditions(f);
+            WriteMeasureData(f);
+        }
+        for (const auto& [tag, body] : chunks) Chunk(f, tag.c_str(), body);
+        f.insert(f.end(), {'O', 'V', 'E', 'R'});
+        return f;
+    }
+
+private:
+    void WriteConditions(Bytes& f) const {
         for (const MeasureSpec& m : measures) {
             Bytes cond(38, 0);
             int count = 0;
+            auto add = [&](const Bytes& e) {
+                cond.insert(cond.end(), e.begin(), e.end());
+                ++count;
+            };
             Set8(cond, 2, m.numerator);
             Set8(cond, 3, m.denominator);
-            Set16(cond, 8, m.barTicks);
+            Set16(cond, 8, m.condTicks < 0 ? m.barTicks : m.condTicks);
+            for (const auto& [tick, tempo100] : m.tempos) add(CondTempo(tick, tempo100));
             for (int code : m.repeatCodes) {
                 Bytes body(45, 0);
                 Set8(body, 9, code);
-                const Bytes e = Element(49, body);
-                cond.insert(cond.end(), e.begin(), e.end());
-                ++count;
+                add(Element(49, body));
             }
-            if (m.numericEnding) {
-                const Bytes e = Element(50, Bytes(41, 0));
-                cond.insert(cond.end(), e.begin(), e.end());
-                ++count;
-            }
+            if (m.numericEnding) add(Element(50, Bytes(41, 0)));
+            for (const Bytes& e : m.condElements) add(e);
             Set16(cond, 0, count);
             Chunk(f, "COND", cond);
         }
+    }
+
+    void WriteMeasureData(Bytes& f) const {
+        int written = 0;
         for (int t = 0; t < tracks; ++t) {
             for (std::size_t i = 0; i < measures.size(); ++i) {
+                if (measureDataChunks >= 0 && written == measureDataChunks) return;
                 Bytes bdat{0, 0};
                 const std::vector<Bytes>* elements = nullptr;
                 if (t == 0) elements = &measures[i].track0;
                 else if (t == 1) elements = &measures[i].track1;
-                else if (static_cast<std::size_t>(t - 2) < extraTracks.size() && i < extraTracks[static_cast<std::size_t>(t - 2)].size())
-                    elements = nullptr;
                 if (elements)
                     for (const Bytes& e : *elements) bdat.insert(bdat.end(), e.begin(), e.end());
                 if (t >= 2 && static_cast<std::size_t>(t - 2) < extraTracks.size() && i == 0)
                     for (const Bytes& e : extraTracks[static_cast<std::size_t>(t - 2)]) bdat.insert(bdat.end(), e.begin(), e.end());
                 Chunk(f, "BDAT", bdat);
+                ++written;
             }
         }
-        f.insert(f.end(), {'O', 'V', 'E', 'R'});
-        return f;
     }
 };
+
+// Hand cue records: byte n, n name bytes, key byte, u32 start.
+inline Bytes HandCues(const std::vector<std::pair<std::string, int>>& cues) {
+    Bytes b;
+    for (const auto& [name, start] : cues) {
+        Put8(b, static_cast<int>(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        Put8(b, 0);
+        Put32(b, start);
+    }
+    return b;
+}
+
+// Hand pose records: byte n, n name bytes, 108 floats (all 0 here).
+inline Bytes HandPoses(const std::vector<std::string>& names) {
+    Bytes b;
+    for (const std::string& name : names) {
+        Put8(b, static_cast<int>(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        b.insert(b.end(), 108 * 4, 0);
+    }
+    return b;
+}
 
 }  // namespace evo

@@ -10,7 +10,7 @@
 #include "host/scripted/ScriptedHost.h"
 #include "keyboard/KeyBoard.h"
 #include "practice/Jianpu.h"
-#include "score/GuitarOveParse.h"
+#include "score/live/GuitarOveParse.h"
 #include "tests/score/EvoBuilder.h"
 
 using namespace Overture;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "score/GuitarOveParse.h"
-#include "score/OveBytes.h"
+#include "score/live/GuitarOveParse.h"
+#include "score/format/OveBytes.h"
+#include "score/strip/OveParse3.h"
+#include "tests/score/StripKit.h"
 
 using namespace Overture;
 using Bytes = std::vector<std::uint8_t>;
@@ -94,4 +96,26 @@ TEST(OveBytes, ShortFilesAreRefusedByTheReader) {
     trak.resize(18, 0);
     GuitarOveParse q;
     EXPECT_THROW(q.loadStream(trak), OveError);
+}
+
+// A 104 KB file of lines that each declare 65535 staves: refused as soon as a line declares more
+// staves than the file can describe, before anything is allocated for them.
+TEST(OveBytes, LinesOfMoreStavesThanTheFileDescribesAreRefused) {
+    Bytes file{'O', 'V', 'S', 'C', 0, 0, 0, 1, 4, 'T', 'R', 'A', 'K', 0, 0, 0, 130};
+    file.resize(file.size() + 130, 0);
+    while (file.size() < 104 * 1024) {
+        const Bytes line{'L', 'I', 'N', 'E', 0, 0, 0, 18, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        file.insert(file.end(), line.begin(), line.end());
+    }
+    GuitarOveParse live;
+    try {
+        live.OveFile(file);
+        ADD_FAILURE() << "read";
+    } catch (const OveError& e) {
+        EXPECT_NE(std::string(e.what()).find("staves"), std::string::npos) << e.what();
+    }
+    stripkit::CapturedLog log;
+    OveParse3 strip;
+    EXPECT_FALSE(strip.OveFile2(file));
+    EXPECT_NE(strip.lastError.find("staves"), std::string::npos);
 }

@@ -1,152 +1,20 @@
 // Real OVE files: every version-4 file reads, its facts agree with the reference reading beside it,
-// version-3 files and every truncation are refused with OveError.
+// version-3 files and every cut inside a chunk are refused with OveError, and a cut between chunks
+// reads the chunks present.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "score/GuitarOveParse.h"
-#include "score/OveBytes.h"
+#include "score/format/OveBytes.h"
+#include "score/live/GuitarOveParse.h"
+#include "tests/score/OveReference.h"
 
 using namespace Overture;
-namespace fs = std::filesystem;
+using namespace ovefixtures;
 
 namespace {
-
-fs::path FixtureDir() { return fs::path(VELTO_SOURCE_DIR) / "tests/score/fixtures/ove"; }
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), {});
-}
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), {});
-}
-
-std::vector<fs::path> Version4Files() {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(FixtureDir()))
-        if (e.path().extension() == ".ove" && e.path().filename().string().rfind("[ove3]", 0) != 0)
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// ---- a tiny reader of the few XML facts needed ----
-
-// Text between <tag> and </tag> at or after pos, or nullopt.
-std::optional<std::string> Inner(const std::string& xml, const std::string& tag, std::size_t from = 0,
-                                 std::size_t to = std::string::npos) {
-    const std::size_t a = xml.find("<" + tag + ">", from);
-    if (a == std::string::npos || (to != std::string::npos && a >= to)) return std::nullopt;
-    const std::size_t b = xml.find("</" + tag + ">", a);
-    if (b == std::string::npos) return std::nullopt;
-    const std::size_t s = a + tag.size() + 2;
-    return xml.substr(s, b - s);
-}
-
-struct RefNote {
-    int onset;
-    int pitch;
-    bool operator<(const RefNote& o) const { return std::tie(onset, pitch) < std::tie(o.onset, o.pitch); }
-    bool operator==(const RefNote& o) const { return onset == o.onset && pitch == o.pitch; }
-};
-
-struct RefMeasure {
-    std::optional<std::pair<int, int>> time;
-    std::optional<int> key;
-    std::vector<int> tempos;  // beats per minute
-};
-
-struct RefScore {
-    std::vector<RefMeasure> measures;
-    std::vector<RefNote> notes;  // first staff
-};
-
-int DurationTicks(const std::string& type, int measureTicks) {
-    static const std::map<std::string, int> ticks = {{"whole", 1920}, {"half", 960}, {"quarter", 480},
-                                                     {"eighth", 240}, {"16th", 120}, {"32nd", 60}, {"64th", 30}};
-    if (type == "measure") return measureTicks;
-    auto it = ticks.find(type);
-    return it == ticks.end() ? 0 : it->second;
-}
-
-RefScore ReadReference(const fs::path& p) {
-    const std::string xml = ReadText(p);
-    RefScore score;
-    // The first staff holding measures.
-    std::size_t staff = xml.find("<Staff id=\"1\">", xml.find("</Part>"));
-    const std::size_t staffEnd = xml.find("</Staff>", staff);
-    int measureStart = 0;
-    int numerator = 4, denominator = 4;
-    std::size_t pos = staff;
-    for (;;) {
-        const std::size_t m = xml.find("<Measure", pos);
-        if (m == std::string::npos || m > staffEnd) break;
-        const std::size_t mEnd = xml.find("</Measure>", m);
-        RefMeasure meas;
-        if (auto n = Inner(xml, "sigN", m, mEnd)) {
-            numerator = std::stoi(*n);
-            denominator = std::stoi(*Inner(xml, "sigD", m, mEnd));
-            meas.time = std::make_pair(numerator, denominator);
-        }
-        if (auto k = Inner(xml, "accidental", m, mEnd)) meas.key = std::stoi(*k);
-        for (std::size_t t = xml.find("<tempo>", m); t < mEnd; t = xml.find("<tempo>", t + 1))
-            meas.tempos.push_back(static_cast<int>(std::lround(std::stod(*Inner(xml, "tempo", t)) * 60)));
-        const int measureTicks = 1920 * numerator / denominator;
-        // Voices: chords and rests one after another, with tuplets and dots.
-        for (std::size_t v = xml.find("<voice>", m); v < mEnd; v = xml.find("<voice>", v + 1)) {
-            const std::size_t vEnd = xml.find("</voice>", v);
-            int at = measureStart;
-            int tupletNormal = 1, tupletActual = 1;
-            std::size_t q = v;
-            for (;;) {
-                const std::size_t c = xml.find("<Chord>", q), r = xml.find("<Rest>", q), tu = xml.find("<Tuplet", q),
-                                  et = xml.find("<endTuplet/>", q);
-                const std::size_t next = std::min({c, r, tu, et});
-                if (next >= vEnd) break;
-                if (next == tu) {
-                    tupletNormal = std::stoi(*Inner(xml, "normalNotes", tu));
-                    tupletActual = std::stoi(*Inner(xml, "actualNotes", tu));
-                    q = xml.find("</Tuplet>", tu) + 1;
-                    continue;
-                }
-                if (next == et) {
-                    tupletNormal = tupletActual = 1;
-                    q = et + 1;
-                    continue;
-                }
-                const bool chord = next == c;
-                const std::size_t end = xml.find(chord ? "</Chord>" : "</Rest>", next);
-                int d = DurationTicks(*Inner(xml, "durationType", next, end), measureTicks);
-                if (auto dots = Inner(xml, "dots", next, end)) d = d * 2 - (d >> std::stoi(*dots));
-                d = d * tupletNormal / tupletActual;
-                const bool grace = xml.find("<acciaccatura", next) < end || xml.find("<appoggiatura", next) < end ||
-                                   xml.find("<grace", next) < end;
-                if (chord)
-                    for (std::size_t n = xml.find("<pitch>", next); n < end; n = xml.find("<pitch>", n + 1))
-                        score.notes.push_back({at, std::stoi(*Inner(xml, "pitch", n))});
-                if (!grace) at += d;
-                q = end + 1;
-            }
-        }
-        measureStart += measureTicks;
-        score.measures.push_back(meas);
-        pos = mEnd;
-    }
-    std::sort(score.notes.begin(), score.notes.end());
-    return score;
-}
 
 GuitarOveParse Read(const std::vector<std::uint8_t>& bytes) {
     GuitarOveParse p;
@@ -245,33 +113,82 @@ TEST(OveFixtures, TruncationAtEveryChunkBoundaryIsACleanError) {
     for (const fs::path& file : Version4Files()) {
         SCOPED_TRACE(file.filename().string());
         const auto bytes = ReadBytes(file);
-        std::vector<std::size_t> cuts;
-        OveChunkWalker walker{ByteView(bytes)};
-        OveChunk chunk;
-        while (walker.next(chunk)) {
-            cuts.push_back(chunk.offset + 2);  // inside the tag
-            if (chunk.framing != ChunkFraming::Bare) cuts.push_back(chunk.offset + 5);  // inside the size or count
-            if (chunk.framing == ChunkFraming::Sized && chunk.body.size() > 0) {
-                cuts.push_back(chunk.offset + 8 + chunk.body.size() / 2);  // inside the body
-                cuts.push_back(chunk.offset + 8 + chunk.body.size() - 1);  // one byte short
-            }
-        }
-        for (std::size_t cut : cuts) {
+        const Cuts cuts = CutsOf(bytes);
+        for (std::size_t cut : cuts.inside) {
             if (cut >= bytes.size()) continue;
             SCOPED_TRACE("cut at " + std::to_string(cut));
             const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
             GuitarOveParse p;
             EXPECT_THROW(p.OveFile(part), OveError);
         }
-        // Cut exactly at a chunk boundary, the remaining prefix either reads or is refused cleanly.
-        OveChunkWalker again{ByteView(bytes)};
-        while (again.next(chunk)) {
-            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(again.pos()));
+    }
+}
+
+namespace {
+
+// A note-on of a play-along list with the bar it belongs to.
+std::string NoteOn(const Midi& m) {
+    return std::string(m.guitar ? "key " : "note ") + std::to_string(m.midi) + " at " + std::to_string(m.starTime) + "-" +
+           std::to_string(m.endTime) + " bar " + std::to_string(m.xiaojiehao);
+}
+
+}  // namespace
+
+// Cut exactly at a chunk boundary: before the first measure data is complete the prefix is refused
+// cleanly; from there on it reads, with the measures of the whole file and the notes of the measure
+// data present (track 0 first, measure by measure, then track 1).
+TEST(OveFixtures, TruncationAtAChunkBoundaryReadsTheChunksPresent) {
+    int reads = 0, refusals = 0;
+    for (const fs::path& file : Version4Files()) {
+        SCOPED_TRACE(file.filename().string());
+        const auto bytes = ReadBytes(file);
+        GuitarOveParse whole;
+        const bool wholeReads = [&] {
+            try {
+                whole.OveFile(bytes);
+                return true;
+            } catch (const OveError&) {
+                return false;
+            }
+        }();
+        const int measures = static_cast<int>(whole.measData.size());
+
+        OveChunkWalker walker{ByteView(bytes)};
+        OveChunk chunk;
+        int bdat = 0;  // measure data chunks present before the cut
+        while (walker.next(chunk)) {
+            if (chunk.tag == "BDAT") ++bdat;
+            if (walker.pos() >= bytes.size()) break;
+            SCOPED_TRACE("cut at " + std::to_string(walker.pos()) + " after " + chunk.tag);
+            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(walker.pos()));
             GuitarOveParse p;
+            if (bdat == 0) {
+                EXPECT_THROW(p.OveFile(part), OveError);
+                ++refusals;
+                continue;
+            }
+            // The notes of the measures whose data is present, as the whole file reads them.
+            const int track0 = std::min(bdat, measures);
+            const int track1 = std::max(0, bdat - measures);
+            std::vector<std::string> expected;
+            if (wholeReads)
+                for (const Midi& m : whole.midis)
+                    if (m.noteON && m.midi > 0 && m.xiaojiehao < (m.guitar ? track0 : track1)) expected.push_back(NoteOn(m));
             try {
                 p.OveFile(part);
-            } catch (const OveError&) {
+                ++reads;
+            } catch (const OveError& e) {
+                ++refusals;
+                EXPECT_TRUE(expected.empty()) << "refused: " << e.what();
+                continue;
             }
+            EXPECT_EQ(static_cast<int>(p.measData.size()), measures);
+            std::vector<std::string> read;
+            for (const Midi& m : p.midis)
+                if (m.noteON && m.midi > 0) read.push_back(NoteOn(m));
+            EXPECT_EQ(read, expected);
         }
     }
+    EXPECT_GT(reads, 0);
+    EXPECT_GT(refusals, 0);
 }

@@ -1,4 +1,4 @@
-#include "score/OveRecords.h"
+#include "score/format/OveRecords.h"
 
 namespace Overture {
 
@@ -66,14 +66,16 @@ std::size_t PaddedOdd(std::size_t n) { return n % 2 == 0 ? n + 1 : n; }
 }  // namespace
 
 CondElementRecord DecodeCondElement(const ByteView& body, std::size_t offset) {
-    const OveElement e = ElementAt(body, offset);
+    // Only the header and the bytes the handler reads must lie in the chunk: the declared length may
+    // run past it, since the next element starts where the handler stops.
     CondElementRecord r;
-    r.type = e.type;
-    r.length = e.length;
+    r.length = body.u16(offset);
+    r.type = body.u8(offset + 2);
+    if (r.length < 7) throw OveError("element length " + std::to_string(r.length) + " below 7 at " + std::to_string(offset));
     const std::size_t p = offset + 3;  // the handlers read from the byte after the header
-    const std::size_t bodyLen = e.length - 7u;
+    const std::size_t bodyLen = r.length - 7u;
     std::size_t used = 0;
-    switch (e.type) {
+    switch (r.type) {
     case 9: {
         const std::size_t c = body.u8(p + 10);
         used = 11;
@@ -189,6 +191,7 @@ ContainerRecord DecodeContainer(const ByteView& body, int type) {
         note.line = body.i8(o + 5);
         note.key = body.u8(o + 7);
         note.velocity = body.u8(o + 8);
+        note.offVelocity = body.u8(o + 9);
         note.length = body.u16(o + 12);
         note.startOffset = body.i16(o + 14);
         r.notes.push_back(note);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "score/OveBytes.h"
+#include "score/format/OveBytes.h"
 #include "score/OveEnum.h"
 #include "score/ScoreModel.h"
 
@@ -52,7 +52,7 @@ struct TimeBlock {
 TimeBlock DecodeTimeBlock(const ByteView& condBody);
 
 // One element of a COND body. Its handler consumes a type-dependent number of bytes after the
-// 3-byte header; `next` is where the following element starts.
+// 3-byte header; `next` is where the following element starts. Only those bytes must fit the chunk.
 struct CondElementRecord {
     std::uint8_t type = 0;
     std::uint16_t length = 0;
@@ -74,6 +74,7 @@ struct NoteRecord {
     int line = 0;            // staff position
     int key = 0;             // MIDI key
     int velocity = 0;
+    int offVelocity = 0;
     int length = 0;
     int startOffset = 0;
 };

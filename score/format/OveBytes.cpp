@@ -1,4 +1,4 @@
-#include "score/OveBytes.h"
+#include "score/format/OveBytes.h"
 
 #include <iconv.h>
 

@@ -1,0 +1,7 @@
+#include "score/strip/OveParse.h"
+
+namespace Overture {
+
+OveParse::OveParse() : StripEntries(StripVariant{60, true, false}) {}
+
+}  // namespace Overture

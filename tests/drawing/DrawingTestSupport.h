@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "drawing/kit/ScoreDrawing.h"
+#include "drawing/strip/StripScore.h"
+#include "score/OveData.h"
+
+namespace drawing_test {
+
+// One line of text per item, numbers as %g: "glyph NoteHead 1 (100,800) x(2,2) NoteData".
+inline std::string Num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+inline std::string At(engine::Vec2 p) { return "(" + Num(p.x) + "," + Num(p.y) + ")"; }
+
+inline std::string Describe(const drawing::ScoreGlyph& g) {
+    return g.name + " " + g.content + " " + At(g.position) + " x(" + Num(g.scale.x) + "," + Num(g.scale.y) + ")" +
+           (g.parentNode == "NoteData" ? "" : " " + g.parentNode);
+}
+inline std::string Describe(const drawing::ScoreLine& l) {
+    std::string s = l.name + " w" + Num(l.width) + (l.type == engine::LineType::Continuous ? " curve" : "");
+    if (l.points.size() <= 2)
+        for (auto p : l.points) s += " " + At(p);
+    else
+        s += " " + std::to_string(l.points.size()) + " points " + At(l.points.front()) + ".." + At(l.points.back());
+    return s;
+}
+inline std::string Describe(const drawing::ScoreLabel& l) {
+    return "label " + l.text + " " + At(l.position) + " size " + std::to_string(l.fontSize);
+}
+
+template <typename T>
+std::vector<std::string> Describe(const std::vector<T>& items) {
+    std::vector<std::string> out;
+    for (const T& item : items) out.push_back(Describe(item));
+    return out;
+}
+
+// Only the glyphs of one copy name.
+inline std::vector<std::string> GlyphsNamed(const drawing::ScoreDrawing& d, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& g : d.glyphs())
+        if (g.name == name) out.push_back(Describe(g));
+    return out;
+}
+
+// A strip of `count` measures `width` wide, laid out from x 0, on a screen 1080 px high:
+// track 0's middle line at 845, track 1's at 715, the strip from 869 down to 691.
+struct Strip {
+    explicit Strip(int count = 1, float width = 200) {
+        for (int i = 0; i < count; ++i) {
+            Overture::Meas m(2);
+            m.measStartX = static_cast<float>(i) * width;
+            m.measLength = width;
+            m.numerator = m.denominator = 1000;
+            measures.push_back(std::move(m));
+        }
+        score.staffCenter = drawing::StripScore::StaffCenterFor(score.staffSpace, 1080);
+        score.measData = &measures;
+    }
+    std::vector<Overture::Meas> measures;
+    drawing::StripScore score;
+};
+
+// Sets the notation mode for one test.
+struct Mode {
+    explicit Mode(Overture::OveEnum::JwpNote mode) : saved(Overture::OveData::jwp) { Overture::OveData::jwp = mode; }
+    ~Mode() { Overture::OveData::jwp = saved; }
+    Overture::OveEnum::JwpNote saved;
+};
+
+}  // namespace drawing_test

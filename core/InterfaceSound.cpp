@@ -53,6 +53,7 @@ void InterfaceSound::GotoMarket() {
     if (g_activity) g_activity->GotoMarket();
 }
 std::vector<std::uint8_t> InterfaceSound::OpenFile() { return g_activity ? g_activity->OpenFile() : std::vector<std::uint8_t>{}; }
+std::string InterfaceSound::OpenFileName() { return g_activity ? g_activity->OpenFileName() : std::string(); }
 void InterfaceSound::ShareFile(const std::string& path) {
     if (g_activity) g_activity->shareFile(path);
 }

@@ -30,6 +30,7 @@ public:
     static void SendDataToBle(const std::vector<std::uint8_t>& bytes, int length, const std::string& address);
     static void GotoMarket();
     static std::vector<std::uint8_t> OpenFile();
+    static std::string OpenFileName();
     static void ShareFile(const std::string& path);
     static void UpdateWebView(const std::string& url, bool load, bool visible, int left, int top, int right, int bottom);
     static void ReLoad();

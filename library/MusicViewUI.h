@@ -103,7 +103,12 @@ public:
     // ---- download and hand-off ----
     void Bofang();
     bool OpenMusic(const std::string& uri);
-    void DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri);
+    // `name` names a stored style or drum set; without one the page's title does.
+    void DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri, const std::string& name = "");
+    // A file the app is opened with (its checks made): one of a type a download may be goes
+    // through the same hand-off, from the start panel into the score view for a score; false for
+    // any other type.
+    bool OpenGivenFile(const std::vector<std::uint8_t>& data, const std::string& path);
     // The numbered-notation text of a scrambled one; none when it does not descramble or the
     // table (the setting "scramble") is missing.
     static std::optional<std::string> DecryptDES(const std::string& scrambled);
@@ -126,7 +131,7 @@ private:
     std::optional<PageReply> FetchPage(const std::string& url, bool tell);
     void NextCommentPage();
     // Stores a downloaded style or drum set; "" or the failure.
-    std::string StoreStyle(const std::vector<std::uint8_t>& data, bool style);
+    std::string StoreStyle(const std::vector<std::uint8_t>& data, bool style, const std::string& name);
     // The keyboard after a hand-off that failed: its keys unless the library screen is shown.
     void GiveKeysBack();
     // The play-along panel for the score read, with the lane or without it.

@@ -90,9 +90,10 @@ void MusicViewUI::GiveKeysBack() {
     if (KeyBoard* kb = KeyBoard::keyBoard) kb->beginOK = !(UI && UI->activeInHierarchy());
 }
 
-std::string MusicViewUI::StoreStyle(const std::vector<std::uint8_t>& data, bool style) {
+std::string MusicViewUI::StoreStyle(const std::vector<std::uint8_t>& data, bool style, const std::string& given) {
     const std::string folder = style ? ScenePublicVar::stylePath : ScenePublicVar::drumPath;
-    const std::string name = score_page_text::StoredFileName(Text(title), std::string(style ? "style-" : "drum-") + sid);
+    const std::string name =
+        score_page_text::StoredFileName(given.empty() ? Text(title) : given, std::string(style ? "style-" : "drum-") + sid);
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path root = fs::weakly_canonical(folder, ec);
@@ -120,7 +121,7 @@ void MusicViewUI::OpenPanel(bool lane, const std::string& label) {
     }
 }
 
-void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri) {
+void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri, const std::string& name) {
     KeyBoard* kb = KeyBoard::keyBoard;
     if (!kb) return;
     kb->isMusicUI = true;
@@ -138,7 +139,7 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
 
     if (ext == ".stl" || ext == ".drum") {
         const bool style = ext == ".stl";
-        if (const std::string failure = StoreStyle(data, style); !failure.empty()) {
+        if (const std::string failure = StoreStyle(data, style, name); !failure.empty()) {
             engine::Debug::LogError("score hand-off: " + failure);
             InterfaceSound::DialogMessage(kError, "确定");
             GiveKeysBack();
@@ -214,6 +215,24 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
             GiveKeysBack();
         },
         1.5f);
+}
+
+bool MusicViewUI::OpenGivenFile(const std::vector<std::uint8_t>& data, const std::string& path) {
+    const std::string_view ext = score_page_text::ExtensionOf(path);
+    if (ext.empty()) return false;
+    KeyBoard* kb = KeyBoard::keyBoard;
+    const std::string name = fs::path(path).stem().string();
+    const bool score = ext == ".velto" || ext == ".evo" || ext == ".music" || ext == ".mid";
+    Loom2::QueueOnMainThread(
+        [this, kb, data, path, name, score] {
+            // Scores leave the start panel for the score view, as a recording given to the app does.
+            if (kb && score && kb->beginPanel && kb->beginPanel->activeInHierarchy())
+                kb->OpenInScoreView([this, data, path, name] { DataLoad(data, path, name); });
+            else
+                DataLoad(data, path, name);
+        },
+        0.1f);
+    return true;
 }
 
 void MusicViewUI::Openpubuliu(const std::vector<std::uint8_t>& data) {

@@ -202,6 +202,7 @@ void BuildScorePage(GameObject* canvas, TestScrollDemo* demo, KeyBoard* kb) {
                                  {"guanbi", "关闭", [page] { page->ClosePanel(); }}});
     page->jiepaisudu = page->bofangObj->FindChild("jiepaisudu");
     if (kb->keyboardPubuliu) page->bantanpubuliu = kb->keyboardPubuliu->FindDescendant("bantanpubuliu");
+    kb->openKnownFile = [page](const std::vector<std::uint8_t>& bytes, const std::string& name) { return page->OpenGivenFile(bytes, name); };
     root->SetActive(false);
 
     // The online list opens from the home panel, over the keyboard.

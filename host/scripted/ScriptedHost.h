@@ -27,6 +27,7 @@ public:
     bool pad = false;
     bool answerSoundOK = true;
     std::vector<std::uint8_t> openedFile;
+    std::string openedFileName;
     // Answers hasWebView: pages shown inside the app, as on a phone.
     bool webView = false;
     // Called for every synthesizer message (status, data1, data2), e.g. to render through a synthesizer.
@@ -53,6 +54,7 @@ public:
     void sendData(const std::vector<std::uint8_t>& message) override;
     void GotoMarket() override;
     std::vector<std::uint8_t> OpenFile() override;
+    std::string OpenFileName() override { return openedFileName; }
     void shareFile(const std::string& path) override;
     void updateWebView(const std::string& url, bool load, bool visible, int left, int top, int right, int bottom) override;
     void ReLoad() override;

@@ -164,6 +164,21 @@ TEST(ScorePage, AVideoAndTheHomePageOpenInTheBrowserEachTimeTheyAreAsked) {
     const std::string home = s.Base() + "source/plugin/velto_down/guanggao/index.html";
     EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", video}, {"xdg-open", video}, {"xdg-open", home}}));
 
+    // The advert: its picture over the following frames, its link in the browser; the activity may
+    // ask for a web address by name, and nothing else opens.
+    t.page->Guanggao();
+    auto* advert = t.page->GuanggaoObj->GetComponent<engine::Image>();
+    ASSERT_TRUE(t.WaitFor([&] { return advert->sprite != nullptr; }));
+    EXPECT_EQ(advert->sprite->texture->width, 600);
+    t.page->OpenGuanggao();
+    t.app.world().SendMessage("Main Camera", "OpenURL", "https://127.0.0.1:1/x");
+    t.app.world().SendMessage("Main Camera", "OpenURL", "file:///etc/passwd");
+    t.app.StepFrames(1);
+    EXPECT_EQ(spawned.size(), 5u);
+    EXPECT_EQ(spawned[3], (std::vector<std::string>{"xdg-open", home}));
+    EXPECT_EQ(spawned[4], (std::vector<std::string>{"xdg-open", "https://127.0.0.1:1/x"}));
+    spawned.resize(3);
+
     // A score without a video says so; an address that is no web address is never loaded.
     t.app.ClearLog();
     t.Open("2");

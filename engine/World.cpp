@@ -351,8 +351,10 @@ void World::DestroyPending() {
             if (o->parent_) byParent[o->parent_].insert(o);
             else ReleaseRoot(o);
         }
-        for (auto& [parent, gone] : byParent)
-            std::erase_if(parent->children_, [&gone](const std::unique_ptr<GameObject>& c) { return gone.count(c.get()) > 0; });
+        for (auto& entry : byParent) {
+            const std::unordered_set<GameObject*>& gone = entry.second;
+            std::erase_if(entry.first->children_, [&gone](const std::unique_ptr<GameObject>& c) { return gone.count(c.get()) > 0; });
+        }
     }
     removed_.clear();
 }

@@ -243,7 +243,9 @@ TEST(ScoreDownload, StyleTitlesCannotLeaveTheStyleFolder) {
     const std::string did = t.page->downurlid;
     const auto before = Files(t.app.dataFolder());
     const std::pair<std::string, std::string> titles[] = {{"../../x", "x.stl"}, {"a/b", "ab.stl"}, {"..", "style-" + sid + ".stl"}};
-    for (const auto& [title, file] : titles) {
+    for (const auto& entry : titles) {
+        const std::string& title = entry.first;
+        const std::string& file = entry.second;
         s.Answer([&](const httplib::Request& req, httplib::Response& res) {
             if (req.target.find("mod=view") == std::string::npos) return false;
             res.set_content("{\"title\":\"" + title + "\",\"downurlid\":\"" + did + "\",\"downurlsid\":\"" + sid + "\"}", "text/plain");

@@ -152,7 +152,10 @@ std::string StoredFileName(std::string_view title, const std::string& fallback) 
         if (c == '/' || c == '\\' || b < 0x20 || b == 0x7F) continue;
         name += c;
     }
-    for (std::size_t at; (at = name.find("..")) != std::string::npos;) name.erase(at, 2);
+    const auto dropDots = [&] {
+        for (std::size_t at; (at = name.find("..")) != std::string::npos;) name.erase(at, 2);
+    };
+    dropDots();
     std::size_t lead = 0;
     while (lead < name.size() && (name[lead] == '.' || Blank(name[lead]))) ++lead;
     name = std::string(TrimView(std::string_view(name).substr(lead)));
@@ -173,6 +176,7 @@ std::string StoredFileName(std::string_view title, const std::string& fallback) 
             name = name.substr(0, starts[kMax]);
         }
     }
+    dropDots();  // the two parts may meet in a ".."
     return name.empty() ? fallback : name;
 }
 

@@ -81,6 +81,7 @@ TEST(ScorePageText, StoredStyleNamesStayPlainAndKeepTheirMeter) {
         {std::string(80, 'b'), std::string(64, 'b')},
         {std::string(30, 'c') + "-" + std::string(60, 'd'), "ccc-" + std::string(60, 'd')},
         {"c-" + std::string(70, 'd'), "c-" + std::string(62, 'd')},
+        {std::string(60, 'e') + "." + std::string(10, 'f') + ".-4", std::string(60, 'e') + "-4"},  // no ".." where they meet
     };
     for (const auto& [title, name] : cases) EXPECT_EQ(StoredFileName(title, "style-9"), name) << title;
     // 64 characters, not bytes.

@@ -236,16 +236,13 @@ void DesktopHost::shareFile(const std::string& path) {
     if (!spawn || !spawn({"xdg-open", folder.string()})) engine::Debug::LogWarning("share: cannot start xdg-open");
 }
 
-void DesktopHost::updateWebView(const std::string& url, bool load, bool visible, int, int, int, int) {
-    // The page opens once per new address in the browser; the area inside the window stays the app's.
-    if (!load || !visible || url.empty() || url == webAddress_) return;
-    webAddress_ = url;
-    OpenInBrowser(url);
+void DesktopHost::updateWebView(const std::string&, bool, bool, int, int, int, int) {
+    // No web view inside the window: the app opens the pages the user asks for in the browser
+    // itself, and a page loaded for the view alone (the start page beside a score) opens nothing.
 }
 
-void DesktopHost::ReLoad() {
-    if (!webAddress_.empty()) OpenInBrowser(webAddress_);
-}
+// The browser reloads its own pages.
+void DesktopHost::ReLoad() {}
 
 void DesktopHost::GoBack() {}
 void DesktopHost::makeTransparentWebViewBackground() {}

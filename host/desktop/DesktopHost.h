@@ -83,6 +83,9 @@ public:
     void sendData(const std::vector<std::uint8_t>& message) override;
     void GotoMarket() override;
     std::vector<std::uint8_t> OpenFile() override;
+    std::string OpenFileName() override { return options_.openedFile; }
+    // A file dropped on the window: the app is opened with it from now on.
+    void OpenWith(const std::string& path) { options_.openedFile = path; }
     void shareFile(const std::string& path) override;
     void updateWebView(const std::string& url, bool load, bool visible, int left, int top, int right, int bottom) override;
     void ReLoad() override;
@@ -102,7 +105,6 @@ private:
     std::unique_ptr<MidiPorts> midi_;
     bool midiTried_ = false;
     std::unique_ptr<TickTimer> ticks_;
-    std::string webAddress_;
 
     std::mutex wakeLock_;
     std::condition_variable wake_;

@@ -206,7 +206,7 @@ void DesktopHost::GotoMarket() {
 }
 
 std::vector<std::uint8_t> DesktopHost::OpenFile() {
-    if (options_.openedFile.empty()) return {};
+    if (options_.openedFile.empty() || fileHanded_) return {};
     // A file that cannot be taken is said once and then forgotten; nothing of it is read.
     if (const std::string problem = HandedFileProblem(options_.openedFile); !problem.empty()) {
         options_.openedFile.clear();
@@ -220,6 +220,7 @@ std::vector<std::uint8_t> DesktopHost::OpenFile() {
         options_.openedFile.clear();
         return {};
     }
+    fileHanded_ = true;
     return bytes;
 }
 

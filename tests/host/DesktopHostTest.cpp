@@ -103,7 +103,10 @@ TEST(DesktopHost, OpenFileReturnsTheCommandLineFile) {
     o.openedFile = file.string();
     DesktopHost opened(app.world(), o);
     EXPECT_EQ(opened.OpenFile(), (std::vector<std::uint8_t>{'a', 'b', 0, 'c'}));
-    EXPECT_EQ(opened.OpenFile().size(), 4u);  // every time it is asked
+    EXPECT_TRUE(opened.OpenFile().empty());  // once: a restored window does not open it again
+    EXPECT_EQ(opened.OpenFileName(), file.string());
+    opened.OpenWith(file.string());  // dropped on the window again
+    EXPECT_EQ(opened.OpenFile().size(), 4u);
     DesktopHost none(app.world(), {});
     EXPECT_TRUE(none.OpenFile().empty());
 }

@@ -11,7 +11,8 @@ void CheckDots(int dots) {
 }
 
 int Steps(float first, float step, float end, bool inclusive, int most, const std::string& what) {
-    if (!(step != 0) || !std::isfinite(first) || !std::isfinite(end)) return 0;
+    if (!std::isfinite(first) || !std::isfinite(end)) throw DrawError(what + " between coordinates that are not finite");
+    if (!(step != 0)) return 0;
     const auto before = [&](long long i) {
         const float at = first + step * static_cast<float>(i);
         const float ahead = step > 0 ? end - at : at - end;  // > 0 while the walk has not reached end

@@ -429,6 +429,13 @@ TEST(StaffStrip, WalksBetweenFarCoordinatesAreRefused) {
              d.octaveData = {o};
          },
          "octave line"},
+        {"an octave line to infinity",
+         [](Overture::MeasBdatData& d) {
+             Overture::Octave o;
+             o.startX = 100, o.endX = INFINITY;
+             d.octaveData = {o};
+         },
+         "not finite"},
         {"an arpeggio a million pixels high",
          [](Overture::MeasBdatData& d) {
              Overture::Articulation a;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/Percentile.h"
 #include "core/ScenePublicVar.h"
 #include "drawing/kit/LineGrouping.h"
 #include "drawing/kit/ScoreScene.h"
@@ -142,14 +143,6 @@ struct StripKind {
 };
 const StripKind kNumbered{Generated, drawing::DrawNumberedStrip, E::JwpNote::ShouDiaoJianPu};
 const StripKind kStaff{GeneratedStaff, drawing::DrawStaffStrip, E::JwpNote::WuXianPu};
-
-// The 99th percentile of the repetitions (with --benchmark_repetitions).
-double P99(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-    return sorted.empty() ? 0 : sorted[std::max<std::size_t>(rank, 1) - 1];
-}
 
 struct App {
     explicit App(int measures = 200, const StripKind& kind = kNumbered) : s(kind.make(std::max(measures, 1))) {

@@ -53,6 +53,8 @@ void AddAssetRoots() {
 }
 
 void PrepareData() {
+    // The setting "log" set to "debug" shows the log's debug lines (the synthesizer's and ALSA's own).
+    engine::Debug::verbose = Settings::Get("log").value_or("") == "debug";
     const fs::path data = DataFolder();
     std::error_code ec;
     fs::create_directories(data, ec);

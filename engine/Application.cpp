@@ -30,11 +30,16 @@ void Application::OpenURL(const std::string& url) {
     if (openUrlHook) openUrlHook(url);
 }
 
+bool Debug::verbose = false;
 std::function<void(LogLevel, const std::string&)> Debug::sink = [](LogLevel level, const std::string& text) {
+    if (level == LogLevel::Debug && !verbose) return;
     const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::cerr << tag << text << '\n';
 };
 
+void Debug::LogDebug(const std::string& text) {
+    if (sink) sink(LogLevel::Debug, text);
+}
 void Debug::Log(const std::string& text) {
     if (sink) sink(LogLevel::Info, text);
 }

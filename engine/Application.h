@@ -38,11 +38,14 @@ struct Application {
     static void Quit() { quitRequested = true; }
 };
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
-// The engine's log. The sink defaults to standard error; tests may capture it.
+// The engine's log. The sink defaults to standard error (debug lines only when `verbose`); tests
+// may capture it.
 struct Debug {
     static std::function<void(LogLevel, const std::string&)> sink;
+    static bool verbose;
+    static void LogDebug(const std::string& text);
     static void Log(const std::string& text);
     static void LogWarning(const std::string& text);
     static void LogError(const std::string& text);

@@ -280,8 +280,13 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
     return c;
 }
 
+bool ClipsChildren(const Component& component) {
+    return dynamic_cast<const ScrollRect*>(&component) || dynamic_cast<const RectMask2D*>(&component);
+}
+
 bool ClipsChildren(const GameObject& object) {
-    return object.GetComponent<ScrollRect>() || object.GetComponent<RectMask2D>();
+    return std::any_of(object.components().begin(), object.components().end(),
+                       [](const auto& c) { return ClipsChildren(*c); });
 }
 
 // ---- EventSystem ----

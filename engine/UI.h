@@ -206,6 +206,8 @@ public:
 
 // Whether an object's children are drawn only inside its rectangle: a scroll view or a RectMask2D.
 bool ClipsChildren(const GameObject& object);
+// Whether this component makes its object clip its children.
+bool ClipsChildren(const Component& component);
 
 struct RaycastResult {
     GameObject* gameObject = nullptr;

@@ -129,8 +129,7 @@ void BianZou1234::LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, 
         if (!SaneMeter(paizi)) throw MidiLoadError("Meter of " + std::to_string(paizi) + " beats");
         if (!SaneBeat(onePaiTick)) throw MidiLoadError("Beat of " + std::to_string(onePaiTick) + " ticks");
         MidiFile file(bytes, {.combine = true});
-        std::vector<MidiEvent> events;
-        if (!file.tracks.empty()) events = std::move(file.tracks[0].MidiEvents);
+        std::vector<MidiEvent> events = file.TakeEvents(0);
         // The fill starts at its first note-on.
         std::size_t firstOn = 0;
         while (firstOn < events.size() && events[firstOn].midiChannelEvent != MidiHelper::MidiChannelEvent::Note_On)

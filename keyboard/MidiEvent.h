@@ -21,7 +21,8 @@ class MidiParameters;
 //
 // The record is small (24 bytes): the five parameter slots are not stored but given by
 // Parameters() from what the event holds. The text or data of a meta event lives in the pool of
-// the MidiFile that read it, and is valid while that file (or a copy of it) lives.
+// the MidiFile that read it, and is valid while that file (or a copy of it) lives; events taken
+// out of the file with MidiFile::TakeEvents keep no text.
 struct MidiEvent {
     std::uint32_t deltaTime = 0;
     std::int32_t startTime = 0;

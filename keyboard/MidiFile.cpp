@@ -11,6 +11,10 @@ struct MidiEventFields {
     static void Track(MidiEvent& e, int track) { e.track_ = static_cast<std::uint16_t>(track); }
     static void Value(MidiEvent& e, std::uint32_t v) { e.value_ = v; }
     static void Data(MidiEvent& e, const std::string* d) { e.data_ = d; }
+    // The text pointer shares its place with the tempo and other values: only events with a text lose it.
+    static void DropData(MidiEvent& e) {
+        if (e.HasData()) e.data_ = nullptr;
+    }
 };
 
 namespace {
@@ -418,6 +422,14 @@ void MidiFile::BeatsPerMinute(std::uint32_t value) {
 void MidiFile::MicroSecondsPerQuarterNote(std::uint32_t value) {
     MPQN = value;
     BPM = value == 0 ? 0 : MidiHelper::MicroSecondsPerMinute / value;
+}
+
+std::vector<MidiEvent> MidiFile::TakeEvents(std::size_t track) {
+    if (track >= tracks.size()) return {};
+    std::vector<MidiEvent> events = std::move(tracks[track].MidiEvents);
+    tracks[track].MidiEvents.clear();
+    for (MidiEvent& e : events) Fields::DropData(e);
+    return events;
 }
 
 void MidiFile::CombineTracks() {

@@ -62,6 +62,10 @@ public:
     // Merges every track into one, in time order; equal times keep track order, then file order.
     void CombineTracks();
 
+    // Moves the events of one track out of the file (none for a track it does not have). Texts
+    // stay with the file: the events taken have none, so they never outlive what they point to.
+    std::vector<MidiEvent> TakeEvents(std::size_t track);
+
     std::vector<MidiEvent> getAllMidiEventsofType(MidiHelper::MidiChannelEvent channelKind,
                                                   MidiHelper::MidiMetaEvent metaKind) const;
     std::vector<MidiEvent> getAllMidiEventsofType(std::uint8_t channel, MidiHelper::MidiChannelEvent channelKind,

@@ -29,8 +29,7 @@ std::vector<MidiEvent> MidiSequencer::LoadMidi(std::span<const std::uint8_t> byt
         MidiEvent* event;
     };
     std::vector<Keyed> keyed;
-    std::vector<MidiEvent> events;
-    if (!file.tracks.empty()) events = std::move(file.tracks[0].MidiEvents);
+    std::vector<MidiEvent> events = file.TakeEvents(0);
     keyed.reserve(events.size());
     std::uint64_t t = 0;
     for (auto& e : events) {

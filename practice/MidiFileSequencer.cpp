@@ -35,7 +35,7 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
     std::uint64_t num = userBpm > 0 ? userNum : 500000;
     const std::uint64_t ticksDivisor = den * division * kMicrosPerTick;
 
-    std::vector<MidiEvent>& events = file.tracks.front().MidiEvents;
+    std::vector<MidiEvent> events = file.TakeEvents(0);
     std::uint64_t elapsed = 0;  // microseconds x division x den
     for (MidiEvent& e : events) {
         std::uint64_t step = 0;
@@ -52,7 +52,7 @@ std::vector<MidiEvent> MidiFileSequencer::Timed(std::span<const std::uint8_t> by
             num = mpqn;
         }
     }
-    return std::move(events);
+    return events;
 }
 
 std::optional<std::vector<MidiEvent>> MidiFileSequencer::LoadMidi(std::span<const std::uint8_t> bytes) {

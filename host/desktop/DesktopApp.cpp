@@ -1,13 +1,16 @@
 #include "host/desktop/DesktopApp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include <SDL.h>
 
+#include "core/IConstantInterface.h"
 #include "core/InterfaceSound.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -58,7 +61,7 @@ std::string Usage() {
            "  --tap X,Y[@FRAME]           touch the point (picture pixels from the top-left) in that frame\n"
            "  --tap NAME[@FRAME]          touch the centre of the shown object NAME in that frame\n"
            "  --message OBJ:METHOD:TEXT[@FRAME]  send a host message before that frame\n"
-           "  --set KEY=VALUE             a setting for this run (font, soundfont, wav, pad, data, ...)\n"
+           "  --set KEY=VALUE             a setting for this run (font, soundfont, wav, pad, data, log=debug, ...)\n"
            "  --config FILE               read settings from FILE\n";
 }
 
@@ -180,16 +183,26 @@ std::vector<engine::Touch> TouchTracker::Frame() {
     return out;
 }
 
+std::vector<engine::Touch> TouchTracker::Now() const {
+    std::vector<engine::Touch> out;
+    for (const auto& f : fingers_) {
+        if (f.ended && !f.beganPending) continue;
+        const engine::TouchPhase phase = f.beganPending ? engine::TouchPhase::Began
+                                         : f.moved      ? engine::TouchPhase::Moved
+                                                        : engine::TouchPhase::Stationary;
+        out.push_back({f.id, f.position, phase});
+    }
+    return out;
+}
+
 // ---- the app ----
 
 DesktopApp::DesktopApp(Options options) : options_(std::move(options)) {}
 
 DesktopApp::~DesktopApp() {
     Finish();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (window_) SDL_DestroyWindow(window_);
     renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
     fonts_.reset();
     if (sdlVideo_) SDL_Quit();
 }
@@ -216,8 +229,7 @@ bool DesktopApp::Open(std::string* error) {
         sdlVideo_ = true;
         window_ = SDL_CreateWindow("velto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE);
-        if (window_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!window_ || !sdlRenderer_) {
+        if (!window_) {
             if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
@@ -225,6 +237,8 @@ bool DesktopApp::Open(std::string* error) {
         SDL_StartTextInput();
     }
     fonts_ = std::make_unique<FontLibrary>();
+    renderer_ = window_ ? ScreenRenderer::ForWindow(window_, *fonts_) : ScreenRenderer::Offscreen(*fonts_);
+    engine::Debug::LogDebug("drawing: " + renderer_->backend() + (window_ ? "" : " (offscreen)"));
     return true;
 }
 
@@ -233,14 +247,14 @@ void DesktopApp::Attach(engine::World& world) {
     DesktopHost::Options o;
     o.openedFile = options_.file;
     o.sound = options_.screenshot.empty();
+    o.simulatedClock = !options_.screenshot.empty();
     host_ = std::make_unique<DesktopHost>(world, o);
     InterfaceSound::SetActivity(host_.get());
     engine::Application::openUrlHook = [this](const std::string& url) { host_->OpenInBrowser(url); };
-    renderer_ = std::make_unique<SoftwareRenderer>(*fonts_, &host_->dialogs());
-    if (window_) {
-        renderer_->onPicture = [this](const PixelBuffer& p) { Present(p); };
-        world.SetRenderer(renderer_.get());
-    }
+    host_->reachability().Start(IConstantInterface::HOMEURL());
+    engine::Application::reachabilityHook = [host = host_.get()] { return host->reachability().Current(); };
+    renderer_->SetDialogs(&host_->dialogs());
+    if (window_) world.SetRenderer(renderer_.get());
 }
 
 void DesktopApp::Finish() {
@@ -248,6 +262,7 @@ void DesktopApp::Finish() {
     if (world_) world_->SetRenderer(nullptr);
     if (InterfaceSound::activity() == host_.get()) InterfaceSound::SetActivity(nullptr);
     engine::Application::openUrlHook = nullptr;
+    engine::Application::reachabilityHook = nullptr;
 }
 
 int DesktopApp::Run() {
@@ -282,8 +297,7 @@ void DesktopApp::PointerUp(long key, engine::Vec2 p) {
 
 int DesktopApp::RunOffscreen() {
     engine::World& world = *world_;
-    const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-    const float dt = 1.0f / static_cast<float>(fps);
+    const float dt = 1.0f / static_cast<float>(FrameRate());
     double nextTick = 0.01;
     constexpr long kTapKey = 1000;
     for (long f = 1; f <= options_.frames; ++f) {
@@ -305,12 +319,17 @@ int DesktopApp::RunOffscreen() {
         }
         for (const auto& m : options_.messages)
             if (m.frame == f) world.SendMessage(m.object, m.method, m.text);
-        // The tick follows the frames' clock here, so every run draws the same picture.
-        while (nextTick <= world.time() + dt + 1e-6) {
+        world.input().SetTouches(touches_.Frame());
+        // The tick follows the frames' clock here, so every run draws the same picture; each tick
+        // comes at its own time, and so does the sound of what it plays.
+        const double frameTime = world.time() + dt;
+        while (nextTick <= frameTime + 1e-6) {
+            host_->AdvanceAudio(nextTick);
             world.SendMessage(host_->options().keyboardObject, "Drum", "");
+            world.DeliverMessages();
             nextTick += 0.01;
         }
-        world.input().SetTouches(touches_.Frame());
+        host_->AdvanceAudio(frameTime);
         if (f == options_.frames) world.SetRenderer(renderer_.get());
         world.Step(dt);
         // The app comes to the front once it has started, as the activity resumes: the file it
@@ -319,31 +338,15 @@ int DesktopApp::RunOffscreen() {
         if (engine::Application::quitRequested) break;
     }
     if (renderer_->pictures() == 0) renderer_->Render(world);
-    std::string error;
-    if (!renderer_->picture().SavePng(options_.screenshot, &error)) {
+    PixelBuffer picture;
+    std::string error = "nothing was drawn";
+    if (!renderer_->ReadPicture(picture) || !picture.SavePng(options_.screenshot, &error)) {
         std::cerr << "velto: " << error << "\n";
         return 1;
     }
-    std::cout << "velto: wrote " << options_.screenshot << " (" << renderer_->picture().width() << "x"
-              << renderer_->picture().height() << ", " << world.frameCount() << " frames)\n";
+    std::cout << "velto: wrote " << options_.screenshot << " (" << picture.width() << "x" << picture.height() << ", "
+              << world.frameCount() << " frames)\n";
     return 0;
-}
-
-void DesktopApp::Present(const PixelBuffer& picture) {
-    if (!sdlRenderer_ || picture.width() <= 0 || picture.height() <= 0) return;
-    if (!texture_ || textureW_ != picture.width() || textureH_ != picture.height()) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture.width(),
-                                     picture.height());
-        textureW_ = picture.width();
-        textureH_ = picture.height();
-        if (!texture_) return;
-    }
-    SDL_UpdateTexture(texture_, nullptr, picture.rgba().data(), picture.width() * 4);
-    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdlRenderer_);
-    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
 }
 
 void DesktopApp::HandleEvent(const SDL_Event& e, bool& quit) {
@@ -356,6 +359,9 @@ void DesktopApp::HandleEvent(const SDL_Event& e, bool& quit) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 engine::Screen::width = std::max(1, e.window.data1);
                 engine::Screen::height = std::max(1, e.window.data2);
+                renderer_->Invalidate();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                renderer_->Invalidate();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 world_->BroadcastFocus(true);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -413,17 +419,56 @@ void DesktopApp::HandleEvent(const SDL_Event& e, bool& quit) {
     }
 }
 
+void DesktopApp::PublishInput() {
+    world_->input().SetTouches(touches_.Now());
+    world_->input().SetMouse(mouse_, mouseDown_);
+}
+
 int DesktopApp::RunWindow() {
     engine::World& world = *world_;
+    // Host threads wake the loop through SDL's queue, so one wait covers input and messages.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    auto wakePending = std::make_shared<std::atomic<bool>>(false);
+    host_->SetOnPost([type = wakeEvent_, wakePending] {
+        if (type == static_cast<std::uint32_t>(-1) || wakePending->exchange(true)) return;
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    });
     host_->StartTicks();
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
     bool quit = false;
     int sleepTimeout = engine::Screen::sleepTimeout + 1;
+    auto handle = [&](const SDL_Event& e) {
+        if (e.type == wakeEvent_) {
+            wakePending->store(false);
+            return;
+        }
+        HandleEvent(e, quit);
+    };
     while (!quit && !engine::Application::quitRequested) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e, quit);
-        if (quit) break;
+        // Between frames: input and host messages (the tick, MIDI keyboards) as soon as they
+        // arrive, until the next frame is due.
+        for (;;) {
+            SDL_Event e;
+            bool input = false;
+            while (SDL_PollEvent(&e)) {
+                input = input || e.type != wakeEvent_;
+                handle(e);
+            }
+            if (input) PublishInput();
+            world.DeliverMessages();
+            const Clock::time_point now = Clock::now();
+            if (quit || engine::Application::quitRequested || now >= next) break;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
+                handle(e);
+                if (e.type != wakeEvent_) PublishInput();
+            }
+        }
+        if (quit || engine::Application::quitRequested) break;
+
         if (sleepTimeout != engine::Screen::sleepTimeout) {
             sleepTimeout = engine::Screen::sleepTimeout;
             if (sleepTimeout == engine::Screen::NeverSleep) SDL_DisableScreenSaver();
@@ -437,15 +482,20 @@ int DesktopApp::RunWindow() {
         world.Step(dt);
         if (world.frameCount() == 1) world.BroadcastPause(false);  // resumed: reads the opened file
 
-        const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        // Frames keep their own steady pace; one that came late moves the next ones, never bunches them.
+        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / FrameRate()));
         if (next < Clock::now()) next = Clock::now();
-        // Between frames the tick and the other host messages are delivered as they come.
-        while (Clock::now() < next)
-            if (host_->WaitForPost(next)) world.DeliverMessages();
     }
     host_->StopTicks();
+    host_->SetOnPost(nullptr);
     return 0;
+}
+
+int DesktopApp::FrameRate() const {
+    if (engine::Application::targetFrameRate > 0) return engine::Application::targetFrameRate;
+    SDL_DisplayMode mode{};
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
 }
 
 }  // namespace host::desktop

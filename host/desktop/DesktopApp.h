@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,11 +10,9 @@
 #include "engine/Input.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/FontLibrary.h"
-#include "host/desktop/SoftwareRenderer.h"
+#include "host/desktop/ScreenRenderer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
@@ -60,6 +59,9 @@ public:
     bool Has(long key) const;
     // The touches of the next frame.
     std::vector<engine::Touch> Frame();
+    // The fingers down now, for the ticks between frames: a finger that went up is gone, unless no
+    // frame has seen it yet (a quick tap still presses).
+    std::vector<engine::Touch> Now() const;
 
 private:
     struct Finger {
@@ -87,22 +89,25 @@ public:
     int Run();
 
     DesktopHost* host() { return host_.get(); }
-    SoftwareRenderer& renderer() { return *renderer_; }
+    ScreenRenderer& renderer() { return *renderer_; }
 
 private:
     int RunWindow();
     int RunOffscreen();
+    // Frames per second: the app's frame rate, else the display's, else 60.
+    int FrameRate() const;
     void HandleEvent(const SDL_Event& e, bool& quit);
     void PointerDown(long key, engine::Vec2 p);
     void PointerMove(long key, engine::Vec2 p);
     void PointerUp(long key, engine::Vec2 p);
-    void Present(const PixelBuffer& picture);
+    // Input that arrives between frames reaches the app at once.
+    void PublishInput();
     void Finish();
 
     Options options_;
     engine::World* world_ = nullptr;
     std::unique_ptr<FontLibrary> fonts_;
-    std::unique_ptr<SoftwareRenderer> renderer_;
+    std::unique_ptr<ScreenRenderer> renderer_;
     std::unique_ptr<DesktopHost> host_;
     TouchTracker touches_;
     std::set<long> dialogKeys_;
@@ -111,9 +116,7 @@ private:
 
     bool sdlVideo_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureW_ = 0, textureH_ = 0;
+    std::uint32_t wakeEvent_ = 0;  // pushed by host threads to wake the main loop
 };
 
 }  // namespace host::desktop

@@ -52,11 +52,15 @@ DesktopHost::~DesktopHost() { Shutdown(); }
 
 void DesktopHost::Post(const std::string& object, const std::string& method, const std::string& text) {
     world_.SendMessage(object, method, text);
-    {
-        std::lock_guard guard(wakeLock_);
-        posted_ = true;
-    }
+    std::lock_guard guard(wakeLock_);
+    posted_ = true;
     wake_.notify_all();
+    if (onPost_) onPost_();
+}
+
+void DesktopHost::SetOnPost(std::function<void()> onPost) {
+    std::lock_guard guard(wakeLock_);
+    onPost_ = std::move(onPost);
 }
 
 bool DesktopHost::WaitForPost(std::chrono::steady_clock::time_point deadline) {
@@ -82,6 +86,7 @@ void DesktopHost::StopTicks() {
 
 void DesktopHost::Shutdown() {
     StopTicks();
+    reachability_.Stop();
     midi_.reset();
     std::string error;
     if (!synth_.Stop(&error)) engine::Debug::LogWarning("sound: " + error);
@@ -97,6 +102,7 @@ void DesktopHost::IntiFluid() {
         if (wav && !wav->empty()) {
             o.output = Synthesizer::Output::Wav;
             o.wavPath = *wav;
+            o.followClock = !options_.simulatedClock;
         } else if (!options_.sound) {
             o.output = Synthesizer::Output::None;
         }
@@ -115,6 +121,7 @@ void DesktopHost::IntiFluid() {
 }
 
 void DesktopHost::SendMidi(int status, int data1, int data2) {
+    if (midiObserver) midiObserver(status, data1, data2);
     if ((status & 0xF0) == 0xC0) {
         SetProgramSelect(status & 0x0F, data2, data1);
         return;

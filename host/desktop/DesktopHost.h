@@ -11,6 +11,7 @@
 #include "core/Activity.h"
 #include "host/desktop/MessageBox.h"
 #include "host/desktop/MidiPorts.h"
+#include "host/desktop/Reachability.h"
 #include "host/desktop/Synthesizer.h"
 #include "host/desktop/TickTimer.h"
 
@@ -27,6 +28,7 @@ public:
     struct Options {
         std::string openedFile;          // the file the app was opened with
         bool sound = true;               // false: no synthesizer unless the setting "wav" asks for a file
+        bool simulatedClock = false;     // the sound follows AdvanceAudio, not the wall clock (offscreen)
         std::string keyboardObject = "Main Camera";
         std::string bleObject = "Ble";   // the device panel's object
     };
@@ -36,8 +38,13 @@ public:
 
     // Host messages from any thread: queued on the world and the main loop woken.
     void Post(const std::string& object, const std::string& method, const std::string& text);
+    // Called after each post, on the posting thread (the window's loop wakes up with it).
+    void SetOnPost(std::function<void()> onPost);
     // Main loop: waits until the deadline or until a message was posted; true when woken by a post.
     bool WaitForPost(std::chrono::steady_clock::time_point deadline);
+
+    // On the simulated clock: the sound reaches this time (seconds since the clock's start).
+    void AdvanceAudio(double seconds) { synth_.RenderUntil(seconds); }
 
     // The real-time tick (posts "Drum" to the keyboard every 10 ms).
     void StartTicks();
@@ -46,8 +53,15 @@ public:
     void Shutdown();
 
     MessageBox& dialogs() { return dialogs_; }
+    // Whether the content server's host has a route (the app's network reachability).
+    Reachability& reachability() { return reachability_; }
     Synthesizer& synthesizer() { return synth_; }
     const Options& options() const { return options_; }
+
+    // Sees every channel message on its way to the synthesizer (the latency benchmark times them).
+    std::function<void(int status, int data1, int data2)> midiObserver;
+    // The running tick, if any.
+    const TickTimer* ticks() const { return ticks_.get(); }
 
     // Starts a program with an argument vector (no shell); replaceable for tests.
     std::function<bool(const std::vector<std::string>&)> spawn;
@@ -84,6 +98,7 @@ private:
     Synthesizer synth_;
     bool synthTried_ = false;
     MessageBox dialogs_;
+    Reachability reachability_;
     std::unique_ptr<MidiPorts> midi_;
     bool midiTried_ = false;
     std::unique_ptr<TickTimer> ticks_;
@@ -92,6 +107,7 @@ private:
     std::mutex wakeLock_;
     std::condition_variable wake_;
     bool posted_ = false;
+    std::function<void()> onPost_;
 };
 
 // Starts a program from PATH with the given arguments and reaps it in the background.

@@ -15,7 +15,6 @@ namespace host::desktop {
 namespace {
 constexpr int kMinSize = 4;
 constexpr int kMaxSize = 400;
-constexpr long kKeepPictures = 120;
 }  // namespace
 
 std::string FontLibrary::FindFontFile() {
@@ -98,41 +97,28 @@ int FontLibrary::LineHeight(int pixelSize, bool bold) {
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }
 
-const AlphaMask* FontLibrary::Line(const std::string& utf8, int pixelSize, bool bold) {
-    if (utf8.empty()) return nullptr;
-    const auto key = std::make_tuple(utf8, pixelSize, bold);
-    if (auto it = lines_.find(key); it != lines_.end()) {
-        it->second.lastUse = picture_;
-        return &it->second.mask;
-    }
+bool FontLibrary::Line(const std::string& utf8, int pixelSize, bool bold, AlphaMask& out) {
+    if (utf8.empty()) return false;
     TTF_Font* font = FontAt(pixelSize, bold);
-    if (!font) return nullptr;
+    if (!font) return false;
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!rendered) return nullptr;
+    if (!rendered) return false;
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
-    if (!surface) return nullptr;
-    CachedLine line;
-    line.lastUse = picture_;
-    line.mask.width = surface->w;
-    line.mask.height = surface->h;
-    line.mask.alpha.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+    if (!surface) return false;
+    out.width = surface->w;
+    out.height = surface->h;
+    out.alpha.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x)
-            line.mask.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) + static_cast<std::size_t>(x)] =
+            out.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) + static_cast<std::size_t>(x)] =
                 row[x * 4 + 3];
     }
     SDL_UnlockSurface(surface);
     SDL_FreeSurface(surface);
-    auto [it, inserted] = lines_.emplace(key, std::move(line));
-    return &it->second.mask;
-}
-
-void FontLibrary::EndPicture() {
-    ++picture_;
-    std::erase_if(lines_, [&](const auto& entry) { return picture_ - entry.second.lastUse > kKeepPictures; });
+    return true;
 }
 
 }  // namespace host::desktop

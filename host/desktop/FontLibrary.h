@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "host/desktop/PixelBuffer.h"
 
@@ -12,7 +11,6 @@ namespace host::desktop {
 
 // Text in a CJK-capable TrueType font: the setting "font", else (and when that font cannot be
 // opened) Debian's WenQuanYi Micro Hei.
-// Rendered lines are kept as coverage masks until they go unused for a while.
 class FontLibrary {
 public:
     FontLibrary();
@@ -28,11 +26,8 @@ public:
     int Measure(const std::string& utf8, int pixelSize, bool bold);
     // Line height in pixels at a pixel size.
     int LineHeight(int pixelSize, bool bold);
-    // One line rendered as coverage; nullptr for an empty line or without a font.
-    const AlphaMask* Line(const std::string& utf8, int pixelSize, bool bold);
-
-    // Called once per drawn picture: forgets lines that were not used for many pictures.
-    void EndPicture();
+    // One line rendered as coverage; false for an empty line or without a font.
+    bool Line(const std::string& utf8, int pixelSize, bool bold, AlphaMask& out);
 
     // The default font file ("" when it is not installed).
     static std::string FindFontFile();
@@ -40,16 +35,10 @@ public:
 private:
     TTF_Font* FontAt(int pixelSize, bool bold);
 
-    struct CachedLine {
-        AlphaMask mask;
-        long lastUse = 0;
-    };
     std::string path_;
     bool ok_ = false;
     bool ttfStarted_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
-    long picture_ = 0;
 };
 
 }  // namespace host::desktop

@@ -1,17 +1,32 @@
 #include "host/desktop/MidiPorts.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
+#include "engine/Application.h"
+
 namespace host::desktop {
 
 namespace {
-// ALSA prints its own complaints to standard error; the host reports failures itself.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+// ALSA prints its own complaints to standard error; they go to the log's debug lines instead, and
+// the host reports failures itself.
+void AlsaToLog(const char* file, int line, const char* function, int, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    engine::Debug::LogDebug(std::string("alsa: ") + (file ? file : "") + ":" + std::to_string(line) + " (" +
+                            (function ? function : "") + ") " + text);
+}
 }  // namespace
+
+void RouteAlsaMessagesToLog() { snd_lib_error_set_handler(AlsaToLog); }
 
 std::string MidiPorts::Hex(const std::uint8_t* bytes, std::size_t count) {
     static const char digits[] = "0123456789ABCDEF";
@@ -32,7 +47,7 @@ MidiPorts::~MidiPorts() {
 
 bool MidiPorts::Open(std::string* error) {
     if (seq_) return true;
-    snd_lib_error_set_handler(QuietAlsa);
+    RouteAlsaMessagesToLog();
     snd_seq_t* seq = nullptr;
     const int rc = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
     if (rc < 0) {

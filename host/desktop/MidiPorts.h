@@ -12,6 +12,9 @@ typedef struct _snd_seq snd_seq_t;
 
 namespace host::desktop {
 
+// ALSA's own messages (it prints them on standard error) go to the log's debug lines.
+void RouteAlsaMessagesToLog();
+
 // MIDI keyboards through the ALSA sequencer: lists the ports, subscribes to one both ways, passes its
 // input on and sends messages to it. Input is reported through `post(method, text)` from its own thread:
 // "ReceiveBleSysEx" with the bytes as hexadecimal text, "ReceiveBleMidi" for any other message.

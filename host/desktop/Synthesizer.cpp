@@ -8,19 +8,21 @@
 
 #include "core/Settings.h"
 #include "engine/Application.h"
+#include "host/desktop/MidiPorts.h"
 
 namespace host::desktop {
 
 namespace {
 
-// FluidSynth's own chatter goes to the log as plain lines; failures are reported by the host once.
+// FluidSynth's own chatter goes to the log's debug lines; failures are reported by the host once.
 void FluidLog(int level, const char* message, void*) {
-    if (level <= FLUID_WARN) engine::Debug::Log(std::string("fluidsynth: ") + (message ? message : ""));
+    if (level <= FLUID_WARN) engine::Debug::LogDebug(std::string("fluidsynth: ") + (message ? message : ""));
 }
 
 void QuietFluid() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RouteAlsaMessagesToLog();  // FluidSynth's ALSA driver
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, FluidLog, nullptr);
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
@@ -112,6 +114,13 @@ void Synthesizer::CatchUpLocked() {
 void Synthesizer::Render(std::size_t frames) {
     std::lock_guard guard(lock_);
     RenderLocked(frames);
+}
+
+void Synthesizer::RenderUntil(double seconds) {
+    std::lock_guard guard(lock_);
+    if (output_ != Output::Wav || followClock_ || !(seconds > 0)) return;
+    const auto due = static_cast<std::uint64_t>(seconds * sampleRate_ + 0.5);
+    if (due > rendered_) RenderLocked(due - rendered_);
 }
 
 void Synthesizer::Pump() {

@@ -49,6 +49,9 @@ public:
 
     // Wav output: renders this many frames now.
     void Render(std::size_t frames);
+    // Wav output on a simulated clock: renders up to this many seconds of sound in all (time before
+    // the start is silence); nothing when the file is already that long.
+    void RenderUntil(double seconds);
     // Wav output following the clock: renders the frames due by now.
     void Pump();
     // Ends the output; the WAV file is complete after this.

@@ -35,6 +35,7 @@ void TickTimer::Run() {
     const Clock::time_point start = Clock::now();
     long k = 1;
     std::unique_lock guard(lock_);
+    stats_.start = start;
     while (!stop_) {
         const Clock::time_point deadline = start + period_ * k;
         // Waiting on the stop signal until the deadline, so Stop never waits a whole period.

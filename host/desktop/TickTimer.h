@@ -21,6 +21,7 @@ public:
         Clock::duration worstLateness{};  // how long after its deadline a tick was called, at most
         Clock::duration totalLateness{};
         Clock::time_point first{}, last{};  // when the first and the last tick were called
+        Clock::time_point start{};          // tick k is due at start + k * period
     };
 
     explicit TickTimer(std::function<void()> onTick, Clock::duration period = std::chrono::milliseconds(10))

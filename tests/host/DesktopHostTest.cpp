@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
+#include "core/HttpHelper.h"
+#include "core/IConstantInterface.h"
 #include "core/Settings.h"
+#include "engine/Application.h"
 #include "engine/World.h"
 #include "host/desktop/DesktopApp.h"
 #include "host/desktop/DesktopHost.h"
@@ -12,6 +20,11 @@
 #include "host/desktop/MidiPorts.h"
 #include "host/desktop/TickTimer.h"
 #include "tests/support/AppHarness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using host::desktop::DesktopHost;
 namespace fs = std::filesystem;
@@ -276,4 +289,135 @@ TEST(DesktopOptions, CommandLine) {
         EXPECT_FALSE(host::desktop::ParseOptions(args, b, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(DesktopReachability, TheHostAndPortOfAnAddress) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8765", true, "127.0.0.1", "8765"},
+        {"https://example.org/a?b=1", true, "example.org", "443"},
+        {"HTTP://example.org", true, "example.org", "80"},
+        {"http://user:secret@h.example:81/x", true, "h.example", "81"},
+        {"http://[::1]:99/", true, "::1", "99"},
+        {"http://[::1]/", true, "::1", "80"},
+        {"http://host:/", true, "host", "80"},
+        {"http://[::1", false, "", ""},
+        {"http:///x", false, "", ""},
+        {"ftp://example.org", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string host, port;
+        EXPECT_EQ(host::desktop::Reachability::HostAndPort(c.url, host, port), c.ok) << c.url;
+        if (c.ok) {
+            EXPECT_EQ(host + " " + port, std::string(c.host) + " " + c.port) << c.url;
+        }
+    }
+}
+
+TEST(DesktopReachability, AServerThatIsDownIsStillReachableAndNoRouteIsNoNetwork) {
+    testing_support::AppHarness app;
+    // A port nothing listens on.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    close(s);
+    Settings::Override("homeurl", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+
+    host::desktop::Options o;
+    o.screenshot = (app.dataFolder() / "unused.png").string();
+    host::desktop::DesktopApp desktop(o);
+    std::string error;
+    ASSERT_TRUE(desktop.Open(&error)) << error;
+    desktop.Attach(app.world());
+    auto& reachability = desktop.host()->reachability();
+    ASSERT_TRUE(reachability.Check(std::chrono::seconds(10)));
+    EXPECT_EQ(engine::Application::internetReachability(), engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    HttpHelper http;
+    EXPECT_EQ(http.GetAndGetHtml(IConstantInterface::HOMEURL() + "/plugin.php?id=velto_down", "", "", true), HttpHelper::NoWeb);
+    EXPECT_TRUE(HttpHelper::TestInternet());
+    EXPECT_FALSE(desktop.host()->dialogs().visible());
+
+    // The host finds no route: no network, and the dialog says so.
+    reachability.SetProbe([](const std::string&) { return false; });
+    ASSERT_TRUE(reachability.Check(std::chrono::seconds(10)));
+    EXPECT_EQ(engine::Application::internetReachability(), engine::NetworkReachability::NotReachable);
+    EXPECT_EQ(http.GetAndGetHtml(IConstantInterface::HOMEURL() + "/plugin.php?id=velto_down", "", "", true), "");
+    EXPECT_FALSE(HttpHelper::TestInternet());
+    const auto shown = desktop.host()->dialogs().Current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rfind("没有网络！", 0), 0u) << *shown;
+}
+
+TEST(DesktopWindow, InputAndHostMessagesReachTheAppBetweenFramesAsTheyArrive) {
+    // A window of SDL's dummy video driver, two frames a second: whatever comes between two frames
+    // must be handled before the second.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver ? driver : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing_support::AppHarness app;
+    engine::Application::targetFrameRate = 2;
+    struct Probe : engine::Component {
+        std::atomic<long> frames{0};
+        std::vector<std::pair<long, std::size_t>> ticks;  // frame and touches at each probe
+        void Awake() override {
+            RegisterMessage("Drum", [](const std::string&) {});  // the host's own tick
+            RegisterMessage("Probe", [this](const std::string&) {
+                ticks.push_back({frames.load(), engine::World::Current()->input().touches().size()});
+            });
+        }
+        void Update() override { ++frames; }
+    };
+    auto* probe = app.world().CreateObject("Main Camera")->AddComponent<Probe>();
+    {
+        host::desktop::DesktopApp desktop(host::desktop::Options{});
+        std::string error;
+        ASSERT_TRUE(desktop.Open(&error)) << error;
+        desktop.Attach(app.world());
+        long frameAtPress = -1, frameAtRelease = -1;
+        std::thread feeder([&] {
+            auto finger = [](Uint32 type) {
+                SDL_Event e{};
+                e.type = type;
+                e.tfinger.fingerId = 7;
+                e.tfinger.x = e.tfinger.y = 0.5f;
+                SDL_PushEvent(&e);
+            };
+            // Just after a frame: the finger goes down, then a message comes.
+            auto afterFrame = [&](long n) {
+                while (probe->frames < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return probe->frames.load();
+            };
+            frameAtPress = afterFrame(2);
+            finger(SDL_FINGERDOWN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            desktop.host()->Post("Main Camera", "Probe", "");
+            // A frame later the finger goes up.
+            frameAtRelease = afterFrame(frameAtPress + 1);
+            finger(SDL_FINGERUP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            desktop.host()->Post("Main Camera", "Probe", "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+        EXPECT_EQ(desktop.Run(), 0);
+        feeder.join();
+        using Probed = std::vector<std::pair<long, std::size_t>>;
+        EXPECT_EQ(probe->ticks, (Probed{{frameAtPress, 1}, {frameAtRelease, 0}}))
+            << "a finger going down or up is seen by the next message, before the next frame";
+    }
+    engine::Application::targetFrameRate = 60;
+    if (previous.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
 }

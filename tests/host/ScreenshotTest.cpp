@@ -14,6 +14,7 @@
 #include "keyboard/KeyBoard.h"
 #include "practice/Pubuliu.h"
 #include "scenes/AppScene.h"
+#include "tests/host/Boxes.h"
 #include "tests/support/AppHarness.h"
 
 using namespace engine;
@@ -25,15 +26,7 @@ namespace {
 const Color kBackground = Color::rgb255(230, 230, 230);
 const Color kButton = Color::rgb255(40, 120, 220);
 
-GameObject* Box(World& w, GameObject* parent, const std::string& name, Rect r, Color color) {
-    GameObject* o = w.CreateObject(name, parent);
-    o->transform().anchorMin = o->transform().anchorMax = {0, 0};
-    o->transform().pivot = {0, 0};
-    o->transform().anchoredPosition = {r.x, r.y};
-    o->transform().sizeDelta = {r.width, r.height};
-    o->AddComponent<Image>()->color = color;
-    return o;
-}
+using host_test::Box;
 
 // A 1500x800 canvas: a light background, a blue button "开始 Play" at (300, 200) of 600x250, and a title.
 struct TestScene {

@@ -8,6 +8,7 @@
 #include "core/InterfaceSound.h"
 #include "core/Settings.h"
 #include "engine/World.h"
+#include "host/desktop/DesktopApp.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/Synthesizer.h"
 #include "host/desktop/WavWriter.h"
@@ -229,4 +230,99 @@ TEST(DesktopSound, IntiFluidAnswersSoundOKAndTheSettingWavRecordsWhatWasPlayed) 
     EXPECT_GT(Rms(part), 0.01f);
     EXPECT_LT(std::abs(12 * std::log2(Pitch(part, w.sampleRate) / 440.0)), 1.0);
     fs::remove(wav);
+}
+
+namespace {
+
+// Where the sound starts after a silence: the first 1 ms block louder than the threshold.
+std::vector<double> Onsets(const WavData& w, float threshold = 0.01f) {
+    std::vector<double> out;
+    const auto all = Left(w, 0, static_cast<double>(w.samples.size() / 2) / w.sampleRate);
+    const std::size_t block = static_cast<std::size_t>(w.sampleRate) / 1000;
+    bool sounding = false;
+    int quiet = 0;
+    for (std::size_t i = 0; i + block <= all.size(); i += block) {
+        const float level = Rms({all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(i + block)});
+        if (!sounding && level > threshold) {
+            out.push_back(static_cast<double>(i) / w.sampleRate);
+            sounding = true;
+        }
+        quiet = level < threshold / 4 ? quiet + 1 : 0;
+        if (quiet > 50) sounding = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DesktopSound, OffscreenFramesGiveTheirTimeInSoundWithNotesWhereTheyWerePlayed) {
+    testing_support::AppHarness app;
+    const fs::path wav = TempWav("offscreen");
+    Settings::Override("wav", wav.string());
+    // Notes at frames 60, 150 and 240 (1.0, 2.5 and 4.0 s at 60 frames a second), and one at the
+    // tick of 3.33 s, between two frames; each sounds for a tenth of a second.
+    struct Player : engine::Component {
+        long ticks = 0;
+        std::vector<long> offAt;
+        void Awake() override {
+            RegisterMessage("Drum", [this](const std::string&) {
+                if (++ticks == 333) Play();
+            });
+        }
+        void Start() override { InterfaceSound::IntiFluid(); }
+        void Update() override {
+            const long f = engine::World::Current()->frameCount();
+            if (f == 60 || f == 150 || f == 240) Play();
+            if (std::erase(offAt, f)) InterfaceSound::SendMessageSynth(0x80, 69, 0);
+        }
+        void Play() {
+            InterfaceSound::SendMessageSynth(0x90, 69, 110);
+            offAt.push_back(engine::World::Current()->frameCount() + 6);
+        }
+    };
+    app.world().CreateObject("Main Camera")->AddComponent<Player>();
+    host::desktop::Options o;
+    o.screenshot = TempWav("offscreen-picture").replace_extension(".png").string();
+    o.frames = 300;
+    {
+        host::desktop::DesktopApp desktop(o);
+        std::string error;
+        ASSERT_TRUE(desktop.Open(&error)) << error;
+        desktop.Attach(app.world());
+        ASSERT_EQ(desktop.Run(), 0);
+    }
+    WavData w;
+    std::string error;
+    ASSERT_TRUE(ReadWav(wav.string(), w, &error)) << error;
+    const double frame = 1.0 / 60;
+    EXPECT_NEAR(static_cast<double>(w.samples.size() / 2) / w.sampleRate, 5.0, frame);
+    const std::vector<double> onsets = Onsets(w);
+    ASSERT_EQ(onsets.size(), 4u);
+    EXPECT_NEAR(onsets[0], 1.0, frame);
+    EXPECT_NEAR(onsets[1], 2.5, frame);
+    EXPECT_NEAR(onsets[2], 3.33, 0.004) << "at its tick, not at a frame";
+    EXPECT_NEAR(onsets[3], 4.0, frame);
+    fs::remove(wav);
+    fs::remove(o.screenshot);
+}
+
+TEST(DesktopSound, WithoutASoundDeviceTheAppSaysSoOnceAndTheSynthesizersOwnWordsAreDebugLines) {
+    testing_support::AppHarness app;
+    Settings::Override("audio-driver", "no-such-driver");
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+    engine::Debug::sink = [&](engine::LogLevel level, const std::string& text) { lines.push_back({level, text}); };
+    {
+        host::desktop::DesktopHost host(app.world(), {});
+        host.IntiFluid();
+        host.IntiFluid();  // a second start says nothing more
+        EXPECT_EQ(host.synthesizer().output(), Synthesizer::Output::None);
+        host.SendMidi(0x90, 60, 100);  // silent, and no complaint
+        host.Shutdown();
+    }
+    engine::Debug::sink = nullptr;
+    std::vector<std::string> shown, debug;
+    for (const auto& [level, text] : lines) (level == engine::LogLevel::Debug ? debug : shown).push_back(text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"sound: no audio device; running silent"}));
+    EXPECT_FALSE(debug.empty()) << "FluidSynth's own message about the driver";
+    for (const auto& text : debug) EXPECT_EQ(text.rfind("fluidsynth: ", 0), 0u) << text;
 }

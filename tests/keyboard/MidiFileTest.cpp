@@ -304,6 +304,22 @@ TEST(MidiFile, LongMetaTextDoesNotCorruptTheTrack) {
     EXPECT_EQ(ev[2].deltaTime, 0x10u);
 }
 
+// Events taken out of a file keep no text, so they can outlive it (ASan checks the read).
+TEST(MidiFile, EventsTakenOutOfTheFileOutliveIt) {
+    Bytes data{0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c', 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+    std::vector<MidiEvent> events;
+    {
+        MidiFile file = OneTrack(data);
+        events = file.TakeEvents(0);
+        EXPECT_TRUE(file.tracks[0].MidiEvents.empty());
+        EXPECT_TRUE(file.TakeEvents(5).empty());
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].Text(), "");
+    EXPECT_EQ(std::get<std::string>(events[0].Parameters()[1]), "");
+    EXPECT_EQ(events[1].parameter1, 60);
+}
+
 TEST(MidiFile, BadInputFailsWithTheLoadError) {
     struct Case {
         const char* what;

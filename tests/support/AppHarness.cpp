@@ -26,7 +26,7 @@ AppHarness::AppHarness() {
     std::filesystem::create_directories(dataFolder_);
 
     engine::Debug::sink = [this](engine::LogLevel level, const std::string& text) {
-        if (level != engine::LogLevel::Info) engineLog_.push_back(text);
+        if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error) engineLog_.push_back(text);
     };
     engine::Application::persistentDataPath = dataFolder_.string();
     engine::Application::isPlaying = true;

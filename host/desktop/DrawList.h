@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+#include "engine/UI.h"
+#include "host/desktop/Bitmap.h"
+#include "host/desktop/FontLibrary.h"
+#include "host/desktop/PixelBuffer.h"
+
+namespace host::desktop {
+
+class MessageBox;
+
+// One thing to draw, in picture pixels (y down), inside a clip rectangle. Plain data, so that two
+// lists compare quickly.
+struct DrawCommand {
+    enum class Kind : std::uint8_t { Fill, Texture, Text };
+    Kind kind = Kind::Fill;
+    bool flipX = false, flipY = false;  // Texture: mirrored
+    bool bold = false;                  // Text
+    std::uint8_t column = 0;            // Text: 0 left, 1 centre, 2 right in rect
+    Rgba8 color;                        // the fill, the texture's tint, or the text's colour
+    PixelRect rect;                     // Fill, Texture: where. Text: the box a line is aligned in, from its top.
+    PixelRect clip;
+    PixelRect source;                   // Texture: the region of the texture, scaled into rect
+    int pixelSize = 0;                  // Text
+    std::uint32_t item = 0;             // Texture: index in the list's textures; Text: in its texts
+
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
+};
+
+// A whole picture: the background, then the commands in order. Textures are engine textures, whose
+// pixels never change once drawn; a line of text is drawn in white, tinted with its colour.
+struct DrawList {
+    int width = 0, height = 0;
+    Rgba8 background;
+    std::vector<DrawCommand> commands;
+    std::vector<std::shared_ptr<engine::Texture>> textures;
+    std::vector<std::string> texts;
+    friend bool operator==(const DrawList&, const DrawList&) = default;
+};
+
+// Turns the shown UI tree into a draw list: layout rectangles in their colours, sprites, control
+// tints, wrapped text; then the host's dialog box on top. An object that clips (a scroll view)
+// shows its children only inside itself; what a later opaque panel covers whole is left out.
+// Nothing here draws, so building and comparing lists tells whether a frame changed.
+class DrawListBuilder {
+public:
+    DrawListBuilder(FontLibrary& fonts, MessageBox* dialogs) : fonts_(fonts), dialogs_(dialogs) {}
+
+    void SetDialogs(MessageBox* dialogs) { dialogs_ = dialogs; }
+    // The picture of the world on a screen of width x height pixels.
+    void Build(const engine::World& world, int width, int height, engine::Color background, DrawList& out);
+
+    // Rich-text tags (<b>, <i>, <color=...>, <size=...>) removed.
+    static std::string StripTags(const std::string& text);
+    // Lines of a text, its rich-text tags removed, broken to fit a width: at newlines, at blanks, and
+    // anywhere between CJK characters. Kept until a few builds go by without it.
+    const std::vector<std::string>& Wrap(const std::string& text, int pixelSize, bool bold, int maxWidth);
+    // An object whose children are drawn only inside its own rectangle.
+    static bool ClipsChildren(const engine::GameObject& object);
+
+private:
+    struct CanvasMap;
+    void AddObject(const engine::GameObject& o, const engine::Placement& place, const CanvasMap& canvas,
+                   const PixelRect& clip);
+    void AddFill(const PixelRect& r, engine::Color color, const PixelRect& clip);
+    template <typename TintOf>
+    void AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip);
+    void AddText(const std::string& text, const engine::Rect& screen, int pixelSize, bool bold,
+                 engine::TextAnchor anchor, engine::Color color, const PixelRect& clip);
+    void AddDialog();
+    // Screen rectangle (pixels, y up from the bottom) to picture pixels.
+    PixelRect FromScreen(const engine::Rect& screen) const;
+
+    FontLibrary& fonts_;
+    MessageBox* dialogs_;
+    DrawList* out_ = nullptr;
+    long builds_ = 0;
+    struct WrapKey {
+        std::string_view text;  // the entry's own copy, or the text being looked up
+        int pixelSize;
+        bool bold;
+        int maxWidth;
+        friend bool operator<(const WrapKey& a, const WrapKey& b) {
+            return std::tie(a.text, a.pixelSize, a.bold, a.maxWidth) < std::tie(b.text, b.pixelSize, b.bold, b.maxWidth);
+        }
+    };
+    struct Wrapped {
+        std::unique_ptr<std::string> text;  // what the key's view points at
+        std::vector<std::string> lines;
+        long lastUse = 0;
+    };
+    std::map<WrapKey, Wrapped> wraps_;
+};
+
+}  // namespace host::desktop

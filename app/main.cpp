@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
+#include "host/CurlWebLoader.h"
 #include "scenes/AppScene.h"
 
 #ifdef VELTO_HAVE_DESKTOP
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
 
     host::desktop::SecretStore secrets;
     CredentialStore::Install(&secrets);
+    host::ScopedWebLoader web;
     host::desktop::DesktopApp app(options);
     if (!app.Open(&error)) {
         std::cerr << "velto: " << error << "\n";
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     PrepareData();
+    host::ScopedWebLoader web;
     engine::World world;
     scenes::BuildAppScene(world);
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);

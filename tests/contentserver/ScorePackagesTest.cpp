@@ -16,13 +16,13 @@
 
 TEST(ScorePackages, ServedFilesUnpackToTheirFixturesWithTheWrittenOffsets) {
     testing_support::LocalServer server;
-    std::map<std::string, int> settings;
+    std::map<std::string, std::string> settings;
     std::ifstream conf(server.root() / "velto.conf");
     for (std::string line; std::getline(conf, line);)
         if (const auto eq = line.find(" = "); eq != std::string::npos && line[0] != '#')
-            settings[line.substr(0, eq)] = std::stoi(line.substr(eq + 3));
-    ASSERT_EQ(settings.size(), 2u);
-    const int zip = settings.at("zipMima"), ove = settings.at("oveMima");
+            settings[line.substr(0, eq)] = line.substr(eq + 3);
+    ASSERT_TRUE(settings.count("zipMima") && settings.count("oveMima"));
+    const int zip = std::stoi(settings["zipMima"]), ove = std::stoi(settings["oveMima"]);
     ASSERT_TRUE(zip >= 0 && zip < 256 && ove >= 0 && ove < 256);
 
     httplib::Client http("127.0.0.1", server.port());

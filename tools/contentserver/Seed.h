@@ -9,7 +9,8 @@ namespace contentserver {
 
 // Builds a content server's folder from files of the repository, the same every time:
 // "site/" (book list, covers, picture pages, score files, pages, score packages), "velto.db", and
-// "velto.conf" with the settings an app needs for this data (the score packages' offsets).
+// "velto.conf" with the settings an app needs for this data (the descrambling table, the score
+// packages' offsets).
 class Seed {
 public:
     struct Options {
@@ -18,6 +19,9 @@ public:
         std::filesystem::path out;     // replaced whole
         std::string demoPassword = "demo1234";  // of the demo users 13800000000 (demo) and 13900000000
         int iterations = 200000;
+        // The table the numbered-notation texts are scrambled with; written for the app as its
+        // setting "scramble" into "velto.conf" beside the data.
+        std::string scrambleTable = "kqxmzpwjrtunysvh";
         // The offsets the score packages are scrambled with (0-255); written for the app as its
         // settings "zipMima" and "oveMima".
         int zipMima = 83;

@@ -135,8 +135,11 @@ public:
         return this->Load(oveByte, true, [this] { Draw(); });
     }
 
+    // The drawing each new reader of this class starts with: none unless the app installs the
+    // score drawing, which lives outside score/.
+    static inline std::function<void(Reader&)> installedDrawMusic;
     // The drawing of the score, called after publishing; an error it throws makes the load false.
-    std::function<void(Reader&)> DrawMusic;
+    std::function<void(Reader&)> DrawMusic = installedDrawMusic;
 
 private:
     void Draw() {

@@ -1,7 +1,7 @@
 // The score package loader on the largest OVE fixture (harmony 2.ove, packed as the seed packs it)
 // and on a generated 500-measure two-hand score with a tempo mark every ten measures: descramble,
-// unpack, read with OveParse3 and slot, with an empty drawing hook; and the whole DataLoad into the
-// falling-notes view of the app's scene, bars included.
+// unpack, read with OveParse3 and slot, with an empty drawing hook and with the numbered strip
+// drawn into the app's scene; and the whole DataLoad into the falling-notes view, bars included.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "bench/Percentile.h"
 #include "core/Settings.h"
+#include "drawing/strip/StripDrawMusic.h"
 #include "practice/Pubuliu.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
 #include "tools/contentserver/ScorePackage.h"
@@ -54,6 +55,7 @@ std::vector<std::uint8_t> LongPackage() {
 }
 
 void BM_ReadPackageEmptyHook(benchmark::State& state) {
+    drawing::InstallStripDrawings(false);
     const auto package = state.range(0) == 0 ? LargestPackage() : LongPackage();
     const contentserver::Seed::Options seeded;
     std::size_t events = 0;
@@ -70,11 +72,32 @@ void BM_ReadPackageEmptyHook(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPackageEmptyHook)->ArgName("long")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", P99);
 
+// The same with the numbered strip drawn, in the falling-notes layout of the app's scene (the
+// previous drawing goes at the frame's end, outside the timing).
+void BM_ReadPackageDrawn(benchmark::State& state) {
+    keyboard_test::KeyboardApp t;  // installs the strip drawing, as the app does
+    t.StartMode("chakanqupu");
+    const auto package = LargestPackage();
+    const contentserver::Seed::Options seeded;
+    for (auto _ : state) {
+        std::string why;
+        auto slotted = Pubuliu::ReadPackage(package, static_cast<std::uint8_t>(seeded.zipMima),
+                                            static_cast<std::uint8_t>(seeded.oveMima), &why);
+        if (!slotted) state.SkipWithError(why.c_str());
+        benchmark::DoNotOptimize(slotted);
+        state.PauseTiming();
+        t.app.StepFrames(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadPackageDrawn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", P99);
+
 // DataLoad in the falling-notes layout: the same, then the bars of every note (the previous
 // bars go at the frame's end, outside the timing).
 void BM_DataLoadIntoTheView(benchmark::State& state) {
     keyboard_test::KeyboardApp t;
     t.StartMode("chakanqupu");
+    drawing::InstallStripDrawings(state.range(0) != 0);
     const contentserver::Seed::Options seeded;
     Settings::Override("zipMima", std::to_string(seeded.zipMima));
     Settings::Override("oveMima", std::to_string(seeded.oveMima));
@@ -87,6 +110,6 @@ void BM_DataLoadIntoTheView(benchmark::State& state) {
     }
     state.counters["bars"] = static_cast<double>(KeyBoard::pubuliuClass->bars().count());
 }
-BENCHMARK(BM_DataLoadIntoTheView)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", P99);
+BENCHMARK(BM_DataLoadIntoTheView)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", P99);
 
 }  // namespace

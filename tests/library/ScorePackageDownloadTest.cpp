@@ -3,7 +3,12 @@
 // gives the loader's one message.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "core/ScenePublicVar.h"
+#include "host/desktop/FontLibrary.h"
+#include "host/desktop/ScreenRenderer.h"
 #include "practice/Pubuliu.h"
 #include "tests/library/ScorePageApp.h"
 #include "tests/score/OveReference.h"
@@ -71,6 +76,28 @@ TEST(ScorePackageDownload, APackageFromTheServerFallsAndPlays) {
     t.app.Ticks(static_cast<int>(view->midiEvents->front().deltaTime) + 1);
     EXPECT_EQ(t.app.log("SendMidi 144"), firstNotes);
     EXPECT_TRUE(view->playing);
+
+    // On the screen: bars of both staves over the keys. VELTO_SCREENSHOTS names a folder for the picture.
+    t.app.Ticks(40);
+    t.app.StepFrames(1);
+    host::desktop::FontLibrary fonts;
+    auto renderer = host::desktop::ScreenRenderer::Offscreen(fonts);
+    renderer->Render(t.app.world());
+    host::desktop::PixelBuffer picture;
+    ASSERT_TRUE(renderer->ReadPicture(picture));
+    const auto pixelsOf = [&](engine::Color c) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const engine::Color p = picture.At(x, y);
+                n += std::fabs(p.r - c.r) + std::fabs(p.g - c.g) + std::fabs(p.b - c.b) < 0.02f;
+            }
+        return n;
+    };
+    EXPECT_GT(pixelsOf({174 / 255.0f, 212 / 255.0f, 1, 1}), 500);
+    EXPECT_GT(pixelsOf({1, 235 / 255.0f, 4 / 255.0f, 1}), 200);
+    if (const char* folder = std::getenv("VELTO_SCREENSHOTS"))
+        EXPECT_TRUE(picture.SavePng(std::string(folder) + "/score-package-falling-notes.png"));
 
     // A file that is no package: the loader's message alone, and the score stays.
     const std::size_t events = view->midiEvents->size();

@@ -57,8 +57,9 @@ public:
 
     // A downloaded score package: its OVE score read by OveParse3 (published to OveData and drawn
     // by the reader's DrawMusic) and played like a MIDI file, the first staff as track 1 and the
-    // second as track 2. The offsets are the settings "zipMima" and "oveMima". A package that cannot
-    // be loaded shows one message and leaves the view as it was; false then.
+    // second as track 2: bars, the keyboard's input on, the play menu 0.6 s later. The offsets are
+    // the settings "zipMima" and "oveMima". A package that cannot be loaded shows one message and
+    // leaves the view as it was; false then.
     bool DataLoad(std::span<const std::uint8_t> data);
     // The `Length` bytes from `index` as one big-endian number (more than 4 keep the low 32 bits);
     // 0 for no bytes or a length of 0. Throws std::out_of_range for bytes past the end.
@@ -67,7 +68,8 @@ public:
     // with the reason, and nothing stored, when the archive cannot be read, holds no file, names it
     // with a backslash, or the file declares more than 8 MB or does not hold what it declares.
     static bool DeCompressionZip(std::span<const std::uint8_t> zipStream, std::uint8_t oveMima, std::string* why = nullptr);
-    // DataLoad without the view: the events it would play, or none with the reason.
+    // DataLoad without the view (ScenePublicVar::oveData and OveData as it leaves them): the events
+    // it would play, or none with the reason.
     static std::optional<std::vector<MidiEvent>> ReadPackage(std::span<const std::uint8_t> data, std::uint8_t zipMima,
                                                              std::uint8_t oveMima, std::string* why = nullptr);
     // A score's events in the reader's order, each in the 10 ms slot of its time at the score's

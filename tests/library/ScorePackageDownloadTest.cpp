@@ -96,8 +96,9 @@ TEST(ScorePackageDownload, APackageFromTheServerFallsAndPlays) {
     };
     EXPECT_GT(pixelsOf({174 / 255.0f, 212 / 255.0f, 1, 1}), 500);
     EXPECT_GT(pixelsOf({1, 235 / 255.0f, 4 / 255.0f, 1}), 200);
-    if (const char* folder = std::getenv("VELTO_SCREENSHOTS"))
+    if (const char* folder = std::getenv("VELTO_SCREENSHOTS")) {
         EXPECT_TRUE(picture.SavePng(std::string(folder) + "/score-package-falling-notes.png"));
+    }
 
     // A file that is no package: the loader's message alone, and the score stays.
     const std::size_t events = view->midiEvents->size();

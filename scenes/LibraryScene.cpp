@@ -59,7 +59,7 @@ GameObject* Button(const std::string& name, GameObject* parent, float x, float y
                    std::function<void()> onClick, Color color = kControl, Color textColor = kText) {
     GameObject* o = Box(name, parent, x, y, w, h, color);
     auto* button = o->AddComponent<engine::Button>();
-    button->colors.highlightedColor = Color::white();
+    button->colors = {.highlightedColor = Color::white()};
     if (onClick) button->onClick.AddListener(std::move(onClick));
     Label("Text", o, 0, 0, w, h, text, static_cast<int>(h * 0.4f), textColor);
     return o;

@@ -285,7 +285,7 @@ void DrawListBuilder::AddText(const std::string& raw, const Rect& screen, int pi
 template <typename TintOf>
 void DrawListBuilder::AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip) {
     const Color color = image.color * tintOf(&image);
-    const auto& sprite = image.sprite;
+    const auto& sprite = image.sprite.value();
     if (!sprite || !sprite->texture || sprite->rect.width <= 0 || sprite->rect.height <= 0) {
         AddFill(box, color, clip);
         return;
@@ -395,6 +395,11 @@ void DrawListBuilder::AddDialog() {
     const Color ok = dialogs_->okPressed() ? Color::rgb255(40, 100, 190) : Color::rgb255(60, 130, 230);
     AddFill(FromScreen(l.ok), ok, all);
     AddText(MessageBox::kOkLabel, l.ok, px, true, engine::TextAnchor::MiddleCenter, Color::white(), all);
+}
+
+DrawListBuilder::Sources DrawListBuilder::SourcesOf(const engine::World& world, int width, int height,
+                                                    Color background) const {
+    return {&world, engine::SceneChanges::count(), dialogs_ ? dialogs_->changes() : 0, width, height, background};
 }
 
 void DrawListBuilder::Build(const engine::World& world, int width, int height, Color background, DrawList& out) {

@@ -59,6 +59,16 @@ public:
     void SetDialogs(MessageBox* dialogs) { dialogs_ = dialogs; }
     // The picture of the world on a screen of width x height pixels.
     void Build(const engine::World& world, int width, int height, engine::Color background, DrawList& out);
+    // What a list is built from, as counters: while they stay the same, so does the list.
+    struct Sources {
+        const engine::World* world = nullptr;
+        std::uint64_t sceneChanges = 0;
+        std::uint64_t dialogChanges = 0;
+        int width = 0, height = 0;
+        engine::Color background;
+        friend bool operator==(const Sources&, const Sources&) = default;
+    };
+    Sources SourcesOf(const engine::World& world, int width, int height, engine::Color background) const;
 
     // Rich-text tags (<b>, <i>, <color=...>, <size=...>) removed.
     static std::string StripTags(const std::string& text);

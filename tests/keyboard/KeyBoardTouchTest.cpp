@@ -198,10 +198,10 @@ TEST(KeyBoardTouch, KeysLightWhileHeld) {
     engine::GameObject* key = engine::GameObject::Find("keymidi60");
     auto* button = key->GetComponent<engine::Button>();
     t.Touch({t.At("keymidi60")});
-    EXPECT_EQ(button->colors.normalColor, engine::Color::green());
-    EXPECT_EQ(button->colors.fadeDuration, 0);
+    EXPECT_EQ(button->colors->normalColor, engine::Color::green());
+    EXPECT_EQ(button->colors->fadeDuration, 0);
     t.Touch({});
-    EXPECT_EQ(button->colors.normalColor, button->colors.highlightedColor);
+    EXPECT_EQ(button->colors->normalColor, button->colors->highlightedColor);
 }
 
 TEST(KeyBoardTouch, NoScanBeforeAModeIsPicked) {

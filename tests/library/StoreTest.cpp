@@ -138,7 +138,7 @@ TEST(Store, StartsWithTheStripTheRecommendedListAndTheSavedLogin) {
     const fs::path cache = t.Data("img") / library_text::CoverFileName(*t.store->tuiJianList[0].pic);
     ASSERT_TRUE(t.WaitFor([&] { return fs::exists(cache); }));
     ASSERT_TRUE(t.WaitFor([&] {
-        auto sprite = first->FindChild("Image")->GetComponent<engine::Image>()->sprite;
+        auto sprite = first->FindChild("Image")->GetComponent<engine::Image>()->sprite.value();
         return sprite && sprite->texture && sprite->texture->width == 240;
     }));
     // The home list pages on: page 2 holds the last 10 recommended scores, then it ends.
@@ -548,7 +548,7 @@ TEST(Store, CoversThatAreNoPicturesAreNeitherShownNorCached) {
         ASSERT_TRUE(t.WaitFor([&] { return fs::exists(goodCache) && t.store->pendingCovers() == 0; })) << bad;
         t.app.StepFrames(2);
         EXPECT_FALSE(fs::exists(t.Data("img") / library_text::CoverFileName(base + bad))) << bad;
-        EXPECT_EQ(image->sprite->name, "Png/piano") << bad;  // still the placeholder
+        EXPECT_EQ(image->sprite.value()->name, "Png/piano") << bad;  // still the placeholder
         fs::remove(goodCache);
     }
     // A cover that arrives for a cell bound meanwhile to another address is cached, not shown.
@@ -557,11 +557,11 @@ TEST(Store, CoversThatAreNoPicturesAreNeitherShownNorCached) {
     const fs::path goodCache = t.Data("img") / library_text::CoverFileName(base + "good.png");
     ASSERT_TRUE(t.WaitFor([&] { return fs::exists(goodCache); }));
     t.app.StepFrames(2);
-    EXPECT_EQ(image->sprite->name, "Png/piano");
+    EXPECT_EQ(image->sprite.value()->name, "Png/piano");
     // A cached file that is not a picture is fetched again.
     WriteFile(goodCache, "garbage");
     t.store->DownLoadData(base + "good.png", "img", cell);
-    ASSERT_TRUE(t.WaitFor([&] { return image->sprite && image->sprite->name == base + "good.png"; }));
+    ASSERT_TRUE(t.WaitFor([&] { return image->sprite.value() && image->sprite.value()->name == base + "good.png"; }));
     EXPECT_EQ(ReadFile(goodCache), good);
 }
 

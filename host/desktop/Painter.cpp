@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace host::desktop {
 
 namespace {
@@ -84,6 +86,18 @@ void Painter::Paint(const DrawList& list) {
                                 c.color, false, false, c.clip);
                 }
                 break;
+            case DrawCommand::Kind::Tile: {
+                const LayerTile& tile = list.tiles[c.item];
+                const std::string key = "tile " + std::to_string(tile.picture->id()) + " " + std::to_string(tile.column) + " " +
+                                        std::to_string(tile.row);
+                constexpr int T = LayerTile::kTileSize;
+                const auto* t = textures_.Content(key, [&](int& w, int& h, std::vector<std::uint8_t>& rgba) {
+                    w = h = T;
+                    return tile.picture->Paint(fonts_, tile.column * T, (tile.row + 1) * T - 1, T, T, rgba);
+                });
+                if (t) DrawTexture(*t, c.source, c.rect, c.color, false, false, c.clip);
+                break;
+            }
         }
     }
     textures_.EndPicture();

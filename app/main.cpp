@@ -10,9 +10,11 @@
 #include "core/CredentialStore.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
+#include "drawing/strip/StripDrawMusic.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
+#include "host/CurlWebLoader.h"
 #include "scenes/AppScene.h"
 
 #ifdef VELTO_HAVE_DESKTOP
@@ -61,6 +63,7 @@ void PrepareData() {
     engine::Application::persistentDataPath = data.string();
     ScenePublicVar::Reset();
     AddAssetRoots();
+    drawing::InstallStripDrawings();  // a score the readers load is drawn
 }
 
 }  // namespace
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
 
     host::desktop::SecretStore secrets;
     CredentialStore::Install(&secrets);
+    host::ScopedWebLoader web;
     host::desktop::DesktopApp app(options);
     if (!app.Open(&error)) {
         std::cerr << "velto: " << error << "\n";
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     PrepareData();
+    host::ScopedWebLoader web;
     engine::World world;
     scenes::BuildAppScene(world);
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);

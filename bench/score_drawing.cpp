@@ -1,16 +1,18 @@
-// The numbered-notation strip of a generated 200-measure two-track score in the app's scene:
-// the whole drawing, the merge of its lines on the next frame, and a frame step with the drawing
-// present against one without it.
+// The numbered- and the staff-notation strip of a generated 200-measure two-track score in the
+// app's scene: the whole drawing, the merge of its lines on the next frame, and a frame step with
+// the drawing present against one without it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "bench/Percentile.h"
 #include "core/ScenePublicVar.h"
 #include "drawing/kit/LineGrouping.h"
 #include "drawing/kit/ScoreScene.h"
 #include "drawing/strip/NumberedStrip.h"
+#include "drawing/strip/StaffStrip.h"
 #include "engine/World.h"
 #include "score/OveData.h"
 #include "tests/drawing/DrawingTestSupport.h"
@@ -73,18 +75,79 @@ drawing_test::Strip Generated(int measures) {
     return s;
 }
 
-// The 99th percentile of the repetitions (with --benchmark_repetitions).
-double P99(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-    return sorted.empty() ? 0 : sorted[std::max<std::size_t>(rank, 1) - 1];
+Overture::Note StaffNote(float x, float center, int inLine, E::NoteType type, bool up) {
+    Overture::Note n = MakeNote(x, center + 6.0f * static_cast<float>(inLine), inLine, 0, type);
+    n.noteStaffCenter = center;
+    n.noteStemUp = up;
+    n.noteStemY = 30;
+    return n;
 }
 
+// The same measures on staves: in track 0 two quarters and four beamed eighths (every fifth note
+// sharpened, some on ledger lines), a slur-like tie and a staccato; in track 1 two half-note
+// chords of three notes with a hairpin; a key change every 50 measures, a dynamics mark every 8.
+drawing_test::Strip GeneratedStaff(int measures) {
+    drawing_test::Strip s(measures, 220);
+    s.score.MyOffset = 60;
+    s.measures[0].numerator = 4, s.measures[0].denominator = 4;
+    for (int i = 0; i < measures; ++i) {
+        Overture::Meas& m = s.measures[static_cast<std::size_t>(i)];
+        m.clef[1] = E::ClefType::Clef_Bass;
+        if (i % 50 == 0) m.key = i % 100 == 0 ? 2 : -3;
+        if (i % 16 == 15) m.measRightBarline = E::BarlineType::Barline_RepeatRight;
+        const float x0 = s.score.Left(m) + 40;
+        const float c0 = s.score.TrackCenter(0), c1 = s.score.TrackCenter(1);
+        auto& top = m.measBdatData[0];
+        for (int k = 0; k < 6; ++k) {
+            const bool eighth = k >= 2;
+            const int inLine = (i + 3 * k) % 15 - 7;
+            Overture::Note n = StaffNote(x0 + static_cast<float>(k) * 28, c0, inLine,
+                                         eighth ? E::NoteType::Note_Eight : E::NoteType::Note_Quarter, inLine < 0);
+            if ((i + k) % 5 == 0) n.noteAccidental = E::AccidentalType::Accidental_Sharp;
+            if (eighth) n.noteInBeam = true, n.noteStemY = c0 + 40;
+            top.noteData.push_back({n});
+        }
+        for (int g = 0; g < 2; ++g) {
+            Overture::Beam main, second;
+            main.x1 = x0 + 56 + 56.0f * static_cast<float>(g), main.x2 = main.x1 + 28;
+            main.y1 = c0 + 40, main.y2 = c0 + 46, main.beamStopOffset = 28, main.beamLeftUp = main.beamRightUp = true;
+            second = main;
+            second.beamStartOffset = second.beamStopOffset = 28, second.x1 = main.x2;
+            top.beamData.push_back({main, second});
+        }
+        Overture::Articulation dot;
+        dot.articulation = E::ArticulationType::Articulation_Staccato, dot.artX = x0, dot.artY1 = dot.artY2 = c0;
+        top.articulationData.push_back({dot});
+        Overture::Tie tie;
+        tie.xbegin = x0, tie.xEnd = x0 + 28, tie.leftLine = tie.rightLine = 2, tie.height = 20;
+        top.tieData.push_back(tie);
+        if (i % 8 == 0) top.dynamicsData.push_back({x0, c0 - 50, E::DynamicsType::Dynamics_mf});
+
+        auto& bottom = m.measBdatData[1];
+        for (int k = 0; k < 2; ++k) {
+            const float x = x0 + static_cast<float>(k) * 84;
+            bottom.noteData.push_back({StaffNote(x, c1, -4 + k, E::NoteType::Note_Half, true),
+                                       StaffNote(x, c1, -2 + k, E::NoteType::Note_Half, true),
+                                       StaffNote(x, c1, 1 + k, E::NoteType::Note_Half, true)});
+        }
+        bottom.wedgeData.push_back({E::WedgeType::Wedge_Cres_Line, 10, x0, x0 + 140, c1 - 40});
+    }
+    return s;
+}
+
+// A strip kind: its generated score and its drawing (OveParse3::DrawMusic, OveParse::DrawMusic).
+struct StripKind {
+    drawing_test::Strip (*make)(int measures);
+    void (*draw)(drawing::StripScore&);
+    E::JwpNote mode;
+};
+const StripKind kNumbered{Generated, drawing::DrawNumberedStrip, E::JwpNote::ShouDiaoJianPu};
+const StripKind kStaff{GeneratedStaff, drawing::DrawStaffStrip, E::JwpNote::WuXianPu};
+
 struct App {
-    explicit App(int measures = 200) : s(Generated(std::max(measures, 1))) {
+    explicit App(int measures = 200, const StripKind& kind = kNumbered) : s(kind.make(std::max(measures, 1))) {
         t.StartMode("chakanqupu");
-        Overture::OveData::jwp = E::JwpNote::ShouDiaoJianPu;
+        Overture::OveData::jwp = kind.mode;
     }
     ~App() { Overture::OveData::jwp = E::JwpNote::WuXianPu; }
     void Step() { t.app.StepFrames(1); }
@@ -101,32 +164,34 @@ void Counters(benchmark::State& state) {
     }
 }
 
-void BM_DrawMusic(benchmark::State& state) {
-    App a;
+void BM_DrawMusic(benchmark::State& state, const StripKind& kind) {
+    App a(200, kind);
     for (auto _ : state) {
-        drawing::DrawNumberedStrip(a.s.score);
+        kind.draw(a.s.score);
         state.PauseTiming();
         a.Step();  // the old drawing goes and the lines merge
         state.ResumeTiming();
     }
     Counters(state);
 }
-BENCHMARK(BM_DrawMusic)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
+BENCHMARK_CAPTURE(BM_DrawMusic, numbered, kNumbered)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
+BENCHMARK_CAPTURE(BM_DrawMusic, staff, kStaff)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
 
 // The frame after a drawing, whose starts merge the lines (the previous drawing gone beforehand).
-void BM_MergeFrame(benchmark::State& state) {
-    App a;
+void BM_MergeFrame(benchmark::State& state, const StripKind& kind) {
+    App a(200, kind);
     for (auto _ : state) {
         state.PauseTiming();
         drawing::ClearScoreObjects();
         a.Step();
-        drawing::DrawNumberedStrip(a.s.score);
+        kind.draw(a.s.score);
         state.ResumeTiming();
         a.Step();
     }
     Counters(state);
 }
-BENCHMARK(BM_MergeFrame)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
+BENCHMARK_CAPTURE(BM_MergeFrame, numbered, kNumbered)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
+BENCHMARK_CAPTURE(BM_MergeFrame, staff, kStaff)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
 
 // The reader's grouping of 40,000 lines under heads, which moves them in runs.
 void BM_GroupLines(benchmark::State& state) {

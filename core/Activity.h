@@ -26,6 +26,8 @@ public:
     virtual void GotoMarket() = 0;
     // The file the app was opened with; empty when none.
     virtual std::vector<std::uint8_t> OpenFile() = 0;
+    // The name of that file (its type is the end of the name); "" when the host does not say.
+    virtual std::string OpenFileName() { return ""; }
     virtual void shareFile(const std::string& path) = 0;
     virtual void updateWebView(const std::string& url, bool load, bool visible, int left, int top, int right,
                                int bottom) = 0;
@@ -33,4 +35,6 @@ public:
     virtual void GoBack() = 0;
     virtual void makeTransparentWebViewBackground() = 0;
     virtual void starWeb() = 0;
+    // Whether updateWebView shows pages inside the app; without one they open in the system browser.
+    virtual bool hasWebView() { return false; }
 };

@@ -53,6 +53,7 @@ void InterfaceSound::GotoMarket() {
     if (g_activity) g_activity->GotoMarket();
 }
 std::vector<std::uint8_t> InterfaceSound::OpenFile() { return g_activity ? g_activity->OpenFile() : std::vector<std::uint8_t>{}; }
+std::string InterfaceSound::OpenFileName() { return g_activity ? g_activity->OpenFileName() : std::string(); }
 void InterfaceSound::ShareFile(const std::string& path) {
     if (g_activity) g_activity->shareFile(path);
 }
@@ -72,4 +73,5 @@ void InterfaceSound::MakeTransparentWebViewBackground() {
 void InterfaceSound::StarWeb() {
     if (g_activity) g_activity->starWeb();
 }
+bool InterfaceSound::HasWebView() { return g_activity && g_activity->hasWebView(); }
 void InterfaceSound::OpenUrl(const std::string& url) { engine::Application::OpenURL(url); }

@@ -30,12 +30,15 @@ public:
     static void SendDataToBle(const std::vector<std::uint8_t>& bytes, int length, const std::string& address);
     static void GotoMarket();
     static std::vector<std::uint8_t> OpenFile();
+    static std::string OpenFileName();
     static void ShareFile(const std::string& path);
     static void UpdateWebView(const std::string& url, bool load, bool visible, int left, int top, int right, int bottom);
     static void ReLoad();
     static void GoBack();
     static void MakeTransparentWebViewBackground();
     static void StarWeb();
+    // The activity shows web pages inside the app (else they open in the system browser).
+    static bool HasWebView();
     // Opens an address in the system browser through the engine.
     static void OpenUrl(const std::string& url);
     static void AutoMidiDivce() {}

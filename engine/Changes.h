@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -38,7 +39,18 @@ public:
 
     operator const T&() const { return value_; }  // NOLINT: reads as the value
     const T& value() const { return value_; }
-    const T* operator->() const { return &value_; }
+    // Members of the value; of what it points to, when it is a pointer.
+    auto operator->() const {
+        if constexpr (std::is_pointer_v<T>) return value_;
+        else if constexpr (requires { value_.operator->(); }) return value_.operator->();
+        else return &value_;
+    }
+    // Whether a pointer is set.
+    explicit operator bool() const
+        requires(!std::is_arithmetic_v<T> && std::is_constructible_v<bool, const T&>)
+    {
+        return static_cast<bool>(value_);
+    }
 
     friend bool operator==(const Watched& a, const Watched& b) { return a.value_ == b.value_; }
     friend bool operator==(const Watched& a, const T& b) { return a.value_ == b; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Application.h"
 #include "engine/Renderer.h"
@@ -345,11 +347,17 @@ void World::DestroyPending() {
                 }
                 for (auto& child : g->children_) stack.push_back(child.get());
             }
-            if (o->parent_) {
-                o->parent_->DetachChild(o);
-            } else {
-                ReleaseRoot(o);
-            }
+        }
+        // Detached in one pass per parent: many siblings at once (a list's rows, a view's bars)
+        // would otherwise cost a search and a shift each.
+        std::unordered_map<GameObject*, std::unordered_set<GameObject*>> byParent;
+        for (GameObject* o : tops) {
+            if (o->parent_) byParent[o->parent_].insert(o);
+            else ReleaseRoot(o);
+        }
+        for (auto& entry : byParent) {
+            const std::unordered_set<GameObject*>& gone = entry.second;
+            std::erase_if(entry.first->children_, [&gone](const std::unique_ptr<GameObject>& c) { return gone.count(c.get()) > 0; });
         }
     }
     removed_.clear();

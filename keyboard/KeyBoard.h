@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -267,6 +269,8 @@ public:
     std::string luZhimidisStr;
 
     void SetJianpu(Jianpu* jp);
+    // The same with a reader the keyboard keeps alive until another one is given this way.
+    void SetJianpu(std::shared_ptr<Jianpu> jp);
     void StartPlayJianpu(int a, int b);
     void StartPlayJianpu();
     void SetOnlyBanzou(bool only);
@@ -302,10 +306,15 @@ private:
     engine::GameObject* GuitarKey(int i);
     void PerformEntry(const Midi& m, bool& matched, bool& counted);
     void OpenHandedOverFile(const std::string& path, bool fromResume);
-    // From the start panel: the falling-notes layout after 0.5 s, the recording at `path` after 1 s.
-    void OpenInScoreView(const std::string& path);
 
 public:
+    // From the start panel: the falling-notes layout after 0.5 s, then `open` after 1 s.
+    void OpenInScoreView(std::function<void()> open);
+    // The library's hand-off of a file the app is opened with, by its type (set where the scene
+    // is built): takes the bytes and the file's name, and answers false for a type it does not
+    // take, which then opens as a recording.
+    std::function<bool(const std::vector<std::uint8_t>&, const std::string&)> openKnownFile;
+
     // Settings panel, keyboard voice, choosers and device panel.
     void Setcenter();
     // The settings action of one control name (Setcenter with the selected control's name).

@@ -123,7 +123,7 @@ void KeyBoard::SoundOK() {
     LoadBuiltInSet();
     InterfaceSound::SendMessageSynth(201, 127, 0);
     InterfaceSound::SendMessageSynth(0xB0, 64, 127);
-    if (formResume) OpenInScoreView(pathFormResume);
+    if (formResume) OpenInScoreView([this, path = pathFormResume] { OpenMyMusic(path); });
 }
 
 void KeyBoard::ReLoadJieZou() {

@@ -56,6 +56,11 @@ void KeyBoard::SetJianpu(Jianpu* jp) {
     }
 }
 
+void KeyBoard::SetJianpu(std::shared_ptr<Jianpu> jp) {
+    ownedJianpu_ = std::move(jp);
+    SetJianpu(ownedJianpu_.get());
+}
+
 void KeyBoard::StartPlayJianpu() { beginOK = true; }
 
 void KeyBoard::StartPlayJianpu(int a, int b) {

@@ -218,7 +218,7 @@ void KeyBoard::OpenMyMusic(const std::string& musicname) {
         0.3f);
 }
 
-void KeyBoard::OpenInScoreView(const std::string& path) {
+void KeyBoard::OpenInScoreView(std::function<void()> open) {
     Loom2::QueueOnMainThread(
         [this] {
             ObjSetActive(beginPanel, false);
@@ -228,7 +228,7 @@ void KeyBoard::OpenInScoreView(const std::string& path) {
             Loom::QueueOnMainThread([this] { FindPianoStrip(); }, 0.1f);
         },
         0.5f);
-    Loom2::QueueOnMainThread([this, path] { OpenMyMusic(path); }, 1.0f);
+    Loom2::QueueOnMainThread(std::move(open), 1.0f);
 }
 
 void KeyBoard::OpenHandedOverFile(const std::string& path, bool fromResume) {
@@ -242,7 +242,7 @@ void KeyBoard::OpenHandedOverFile(const std::string& path, bool fromResume) {
                 formResume = true;
                 return;
             }
-            OpenInScoreView(path);
+            OpenInScoreView([this, path] { OpenMyMusic(path); });
         },
         0.1f);
 }
@@ -270,6 +270,8 @@ void KeyBoard::OnApplicationPause(bool paused) {
     }
     const std::vector<std::uint8_t> bytes = InterfaceSound::OpenFile();
     if (bytes.empty() || RefusedHandOver(bytes.size())) return;
+    // A score, MIDI file, style or drum set opens where a download of it would.
+    if (openKnownFile && openKnownFile(bytes, InterfaceSound::OpenFileName())) return;
     const fs::path path = fs::path(engine::Application::persistentDataPath) / "temp.vt";
     if (const std::string failure = WriteWhole(path, bytes.data(), bytes.size()); !failure.empty()) {
         engine::Debug::LogError(failure);

@@ -81,6 +81,46 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
+std::string EscapeComponent(std::string_view text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
+            b == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string EncodePathSegments(std::string_view path) {
+    std::string out;
+    bool first = true;
+    Split(path, '/', [&](std::string_view segment) {
+        if (!first) out += '/';
+        first = false;
+        out += EscapeComponent(segment);
+    });
+    return out;
+}
+
+bool IsPlainRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos ||
+        path.find('\\') != std::string_view::npos)
+        return false;
+    for (char ch : path)
+        if (static_cast<unsigned char>(ch) < ' ' || ch == 0x7F) return false;
+    // A ":" before the first "/" would make the first segment a scheme.
+    const std::size_t colon = path.find(':');
+    return colon == std::string_view::npos || path.find('/') < colon;
+}
+
 std::string FormBody(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string out;
     for (const auto& [key, value] : fields) {

@@ -37,6 +37,15 @@ namespace library_text {
 // Every UTF-8 byte as "%" and two lower-case hexadecimal digits ("abc" -> "%61%62%63").
 std::string UrlEncode(std::string_view text);
 
+// Percent-encoding of an address component: every byte but the unreserved characters
+// (letters, digits, "-", ".", "_", "~") as "%" and two upper-case hexadecimal digits.
+std::string EscapeComponent(std::string_view text);
+// A relative path with each "/"-separated segment encoded by EscapeComponent.
+std::string EncodePathSegments(std::string_view path);
+// A path the server may name for the app to fetch: not empty, no scheme, no leading "/", no "..",
+// no backslash, no control character.
+bool IsPlainRelativePath(std::string_view path);
+
 // A form body: key=value pairs joined by "&", every value encoded.
 std::string FormBody(const std::vector<std::pair<std::string, std::string>>& fields);
 

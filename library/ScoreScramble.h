@@ -5,33 +5,45 @@
 #include <string_view>
 
 // The scrambled form in which the library delivers numbered-notation texts (".velto" files and the
-// online list): the UTF-8 bytes as hexadecimal digits, each digit replaced through one fixed
-// table, in lines of 64. Header-only: the content server's seed tool scrambles with it.
+// online list): the UTF-8 bytes as hexadecimal digits, each digit replaced through a table of 16
+// characters, in lines of 64. This is a scramble, not protection: anyone with one text and its
+// scrambled form has the table. The table is not in the app: it is the setting "scramble", which
+// the content server's seed writes beside the data it scrambled. Header-only: the seed tool
+// scrambles with it.
 namespace score_scramble {
 
-// Scrambled character of each hexadecimal digit 0-9, a-f.
-inline constexpr std::string_view kTable = "kqxmzpwjrtunysvh";
+// A table: 16 distinct printable ASCII characters other than blanks.
+inline bool ValidTable(std::string_view table) {
+    if (table.size() != 16) return false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const char c = table[i];
+        if (c <= ' ' || c > '~' || table.find(c) != i) return false;
+    }
+    return true;
+}
 
-inline std::string Scramble(std::string_view text) {
+// table[d] stands for the hexadecimal digit d (0-9, a-f). The table must be valid.
+inline std::string Scramble(std::string_view text, std::string_view table) {
     std::string out;
     out.reserve(text.size() * 2 + text.size() / 32 + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        out += kTable[byte >> 4];
-        out += kTable[byte & 15];
+        out += table[byte >> 4];
+        out += table[byte & 15];
         if (i % 32 == 31) out += '\n';
     }
     return out;
 }
 
-// The text back; none when the scrambled text does not give whole bytes of hexadecimal digits.
-// A character the table does not list passes as itself when it is an ASCII letter and is skipped
-// otherwise (line breaks).
-inline std::optional<std::string> Descramble(std::string_view scrambled) {
+// The text back; none when the table is not valid or the scrambled text does not give whole
+// bytes of hexadecimal digits. A character the table does not list passes as itself when it is
+// an ASCII letter and is skipped otherwise (line breaks).
+inline std::optional<std::string> Descramble(std::string_view scrambled, std::string_view table) {
+    if (!ValidTable(table)) return std::nullopt;
     std::string hex;
     hex.reserve(scrambled.size());
     for (char ch : scrambled) {
-        const std::size_t at = kTable.find(ch);
+        const std::size_t at = table.find(ch);
         if (at != std::string_view::npos) hex += "0123456789abcdef"[at];
         else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) hex += ch;
     }

@@ -357,11 +357,13 @@ bool Jianpu::LoadJianpu(const std::string& jpWordStr) {
         Chushihua();
         Clear();
         loadError = error.what();
-        if (dynamic_cast<const JianpuRangeError*>(&error)) InterfaceSound::DialogMessage(kLoadErrorMessage, "确定");
+        loadErrorShown = dynamic_cast<const JianpuRangeError*>(&error) != nullptr;
+        if (loadErrorShown) InterfaceSound::DialogMessage(kLoadErrorMessage, "确定");
         return false;
     }
     *this = std::move(next);
     loadError.clear();
+    loadErrorShown = false;
     return true;
 }
 
@@ -608,10 +610,12 @@ bool Jianpu::LoadRecord(const std::string& luzihStr) {
         ReadRecord(luzihStr);
     } catch (const JianpuError& error) {
         loadError = error.what();
+        loadErrorShown = true;
         InterfaceSound::DialogMessage(kLoadErrorMessage, "确定");
         return false;
     }
     loadError.clear();
+    loadErrorShown = false;
     return true;
 }
 

@@ -45,6 +45,7 @@ public:
     std::string shezhihexian = "0";  // chord-key labels "n.Name|..." or "0"
     int taban = 0;                 // sustain mode 0 or 1
     std::string loadError;         // why the last load failed; empty after a successful one
+    bool loadErrorShown = false;   // the last failed load has shown the user its message
 
     // Resets the settings before a load; keeps sudu and the lists.
     void Chushihua();

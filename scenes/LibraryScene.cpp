@@ -8,6 +8,8 @@
 #include "library/RecyclingListView.h"
 #include "library/SearchMusic.h"
 #include "library/TestScrollDemo.h"
+#include "scenes/LibraryKit.h"
+#include "scenes/ScorePageScene.h"
 
 namespace scenes {
 
@@ -16,65 +18,7 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
-
-const Color kScreen = Color::rgb255(244, 245, 248);
-const Color kBar = Color::rgb255(52, 58, 70);
-const Color kAccent = Color::rgb255(60, 130, 230);
-const Color kControl = Color::rgb255(220, 224, 232);
-const Color kRow = Color::white();
-const Color kField = Color::rgb255(250, 250, 252);
-const Color kText = Color::rgb255(30, 34, 42);
-const Color kHint = Color::rgb255(150, 154, 162);
-
-// A child placed by its top-left corner from the parent's top-left corner (y grows downwards).
-GameObject* At(const std::string& name, GameObject* parent, float x, float y, float w, float h) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto& t = o->transform();
-    t.anchorMin = t.anchorMax = t.pivot = {0, 1};
-    t.anchoredPosition = {x, -y};
-    t.sizeDelta = {w, h};
-    return o;
-}
-
-GameObject* Box(const std::string& name, GameObject* parent, float x, float y, float w, float h, Color color,
-                bool catchTouches = true) {
-    GameObject* o = At(name, parent, x, y, w, h);
-    auto* image = o->AddComponent<engine::Image>();
-    image->color = color;
-    image->raycastTarget = catchTouches;
-    return o;
-}
-
-engine::Text* Label(const std::string& name, GameObject* parent, float x, float y, float w, float h, const std::string& text,
-                    int size, Color color = kText, engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
-    auto* label = At(name, parent, x, y, w, h)->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = align;
-    return label;
-}
-
-GameObject* Button(const std::string& name, GameObject* parent, float x, float y, float w, float h, const std::string& text,
-                   std::function<void()> onClick, Color color = kControl, Color textColor = kText) {
-    GameObject* o = Box(name, parent, x, y, w, h, color);
-    auto* button = o->AddComponent<engine::Button>();
-    button->colors = {.highlightedColor = Color::white()};
-    if (onClick) button->onClick.AddListener(std::move(onClick));
-    Label("Text", o, 0, 0, w, h, text, static_cast<int>(h * 0.4f), textColor);
-    return o;
-}
-
-engine::InputField* Field(const std::string& name, GameObject* parent, float x, float y, float w, float h,
-                          const std::string& hint, bool password = false) {
-    GameObject* o = Box(name, parent, x, y, w, h, kField);
-    auto* field = o->AddComponent<engine::InputField>();
-    field->isPassword = password;
-    field->characterLimit = 64;
-    Label("Placeholder", o, h * 0.2f, 0, w - h * 0.4f, h, hint, static_cast<int>(h * 0.42f), kHint,
-          engine::TextAnchor::MiddleLeft);
-    return field;
-}
+using namespace library_kit;
 
 engine::Toggle* Checkbox(const std::string& name, GameObject* parent, float x, float y, float h, const std::string& text) {
     GameObject* o = Box(name, parent, x, y, h, h, kControl);
@@ -82,33 +26,6 @@ engine::Toggle* Checkbox(const std::string& name, GameObject* parent, float x, f
     Box("Checkmark", o, h * 0.2f, h * 0.2f, h * 0.6f, h * 0.6f, kAccent, false);
     Label("Label", parent, x + h * 1.3f, y, 1000, h, text, static_cast<int>(h * 0.55f), kText, engine::TextAnchor::MiddleLeft);
     return toggle;
-}
-
-// A recycling list on a scroll view; the content's first child is the cell template.
-RecyclingListView* List(const std::string& name, GameObject* parent, float x, float y, float w, float h, bool vertical,
-                        GameObject** cellParent) {
-    GameObject* view = Box(name, parent, x, y, w, h, Color::clear());
-    GameObject* content = GameObject::Create("Content", view);
-    auto& ct = content->transform();
-    ct.pivot = {0, 1};
-    if (vertical) {
-        ct.anchorMin = {0, 1};
-        ct.anchorMax = {1, 1};
-        ct.sizeDelta = {0, h};
-    } else {
-        ct.anchorMin = {0, 0};
-        ct.anchorMax = {0, 1};
-        ct.sizeDelta = {w, 0};
-    }
-    auto* scroll = view->AddComponent<engine::ScrollRect>();
-    scroll->horizontal = !vertical;
-    scroll->vertical = vertical;
-    scroll->content = content;
-    auto* list = view->AddComponent<RecyclingListView>();
-    list->m_Direction = vertical ? RecyclingListView::e_Direction::Vertical : RecyclingListView::e_Direction::Horizontal;
-    list->moveTop = false;
-    *cellParent = content;
-    return list;
 }
 
 // A score row: cover "Image", title "Text1", the favourites' delete "Button"; the row is a button.
@@ -166,9 +83,9 @@ void HomePanel(GameObject* library, TestScrollDemo* demo, float W, float H) {
     demo->ui1ScrollView = outer;
     demo->ui1Content = content;
 
-    // The book strip fills the 300 units above the home list.
+    // The book strip fills the 300 units above the home list, beside the online list's button.
     GameObject* cells = nullptr;
-    demo->UI1_HorizontalScroll = List("UI1_HorizontalScroll", content, 30, 10, W - 60, 280, false, &cells);
+    demo->UI1_HorizontalScroll = List("UI1_HorizontalScroll", content, 30, 10, W - 60 - kOnlineListButtonWidth - 30, 280, false, &cells);
     GameObject* book = Box("book", cells, 0, 0, 420, 280, kRow);
     book->AddComponent<engine::Button>();
     Box("Image", book, 10, 10, 400, 260, kControl, false);
@@ -316,7 +233,10 @@ void BuildLibraryScene(GameObject* canvas, KeyBoard* kb) {
     ScoreListPanel(library, demo, size.x, size.y);
     TopBar(library, demo, size.x);
     SearchPanel(library, demo, size.x, size.y);
+    // The score page lies over the store, the account panel over both.
+    BuildScorePage(canvas, demo, kb);
     AccountPanel(library, demo, size.x, size.y);
+    BuildWebView(canvas, demo);
     demo->UI2->SetActive(false);
     demo->UI3->SetActive(false);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "drawing/kit/Bounds.h"
 #include "drawing/kit/ClefFamily.h"
 #include "drawing/kit/DrawError.h"
 
@@ -14,22 +15,11 @@ using Overture::OveEnum;
 
 namespace {
 
-const char* AccidentalGlyph(OveEnum::AccidentalType a) {
-    switch (a) {
-        case OveEnum::AccidentalType::Accidental_Sharp: return "Sharp";
-        case OveEnum::AccidentalType::Accidental_Flat: return "Flat";
-        case OveEnum::AccidentalType::Accidental_Natural: return "Reduction";
-        case OveEnum::AccidentalType::Accidental_DoubleSharp: return "DoubleSharps";
-        case OveEnum::AccidentalType::Accidental_DoubleFlat: return "DoubleFlat";
-        default: return nullptr;
-    }
-}
-
 // Counts that a loop walks come from the file: bound them by what a score can hold.
 void CheckNote(const Note& note) {
     if (note.noteMid > 127)
         throw DrawError("a note of pitch " + std::to_string(note.noteMid) + " is outside MIDI's 0 to 127");
-    if (note.noteDot > 3) throw DrawError("a note with " + std::to_string(note.noteDot) + " augmentation dots");
+    CheckDots(note.noteDot);
 }
 
 }  // namespace
@@ -52,25 +42,6 @@ const char* KeyLabel(int key) {
                                                         "1=G",  "1=D",  "1=A",  "1=E",  "1=B",  "1=#F", "1=#C"};
     if (key < -7 || key > 7) return nullptr;
     return labels[static_cast<std::size_t>(key + 7)];
-}
-
-int StaffDegree(const Note& note) {
-    std::int64_t r = 0;
-    if (TrebleFamily(note.noteClef)) {
-        r = std::int64_t{note.noteInLine} + 56;
-    } else if (BassFamily(note.noteClef)) {
-        r = std::int64_t{note.noteInLine} + 58;
-    } else {
-        return 0;
-    }
-    const int d = static_cast<int>(std::llabs(r) % 7);
-    return d == 0 ? 7 : d;
-}
-
-int KeyShift(int noteKey) {
-    static constexpr std::array<int, 13> shifts{3, 6, 2, 5, 1, 4, 0, 3, 6, 2, 5, 1, 4};
-    if (noteKey < -6 || noteKey > 6) return 0;
-    return shifts[static_cast<std::size_t>(noteKey + 6)];
 }
 
 int TonicPitchClass(int noteKey) {
@@ -97,8 +68,7 @@ void DrawNoteHead(ScoreDrawing& out, Note& note, int nber, JwpNote mode, const N
     } else {
         shift = KeyShift(note.noteKey);
     }
-    int digit = (StaffDegree(note) + shift) % 7;
-    if (digit == 0) digit = 7;
+    const int digit = ShiftedDegree(StaffDegree(note), shift);
     const std::string text = note.isNote ? std::to_string(digit) : "0";
     const std::string keyAccidental = note.isNote ? GetNoteAccidental(keyBefore, digit) : "null";
     const bool natural = note.noteAccidental == OveEnum::AccidentalType::Accidental_Natural;

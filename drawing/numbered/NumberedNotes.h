@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/kit/Degrees.h"
 #include "drawing/kit/ScoreDrawing.h"
 #include "score/OveEnum.h"
 #include "score/ScoreModel.h"
@@ -35,10 +36,6 @@ std::string GetNoteAccidental(int noteKey, int noteNo);
 // The key label "1=G" ... "1=bC" of a key from -7 to 7; nullptr for 0 and any other value.
 const char* KeyLabel(int key);
 
-// The digit 1 to 7 of a note: the staff degree by clef (C = 1), shifted so that the tonic of
-// noteKey is 1 in movable do; 0 for a clef without degrees, before the shift.
-int StaffDegree(const Overture::Note& note);
-int KeyShift(int noteKey);
 // Pitch class of the tonic of noteKey (-7 to 7; 0 otherwise).
 int TonicPitchClass(int noteKey);
 

@@ -1,41 +1,64 @@
-// Any bytes through both full-score readers: a load is true or false with a reason, and a load
-// that is true leaves playable events (sorted, no note before tick 0, MIDI values in range).
+// Any bytes through both full-score strip readers and their drawings in a headless score layer:
+// besides what every full-score load must leave, a load that is true leaves a drawing under its
+// line root.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ScenePublicVar.h"
+#include "drawing/strip/StripDrawMusic.h"
 #include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
+#include "fuzz/FullScoreCheck.h"
+#include "scenes/ScoreLayerScene.h"
+#include "score/OveData.h"
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
 
 namespace {
 
+using E = Overture::OveEnum;
+
+// The app's score layer, made once and kept across inputs.
+engine::World& Layer() {
+    static std::unique_ptr<engine::World> world = [] {
+        engine::Debug::sink = [](engine::LogLevel, const std::string&) {};
+        engine::Resources::AddRoot(std::string(VELTO_BINARY_DIR) + "/assets");
+        auto w = std::make_unique<engine::World>();
+        scenes::BuildScoreLayer(*w);
+        ScenePublicVar::NoteData = engine::GameObject::Find("NoteData");
+        ScenePublicVar::Finger = engine::GameObject::Find("Finger");
+        drawing::InstallStripDrawings();
+        return w;
+    }();
+    return *world;
+}
+
 template <class Reader>
 void Check(Reader& reader, bool ok) {
-    if (!ok) {
-        if (reader.lastError.empty()) __builtin_trap();
-        return;
-    }
-    int last = -3;
-    for (const Overture::MidEvent& e : reader.midiEvList.vec()) {
-        if (e.startTime < last) __builtin_trap();
-        last = e.startTime;
-        const bool note = e.eventType == 144 || e.eventType == 128;
-        if (note && e.startTime < 0) __builtin_trap();
-        if ((note || e.eventType == 176) && (e.vaule1 < 0 || e.vaule1 > 127 || e.vaule2 < 0 || e.vaule2 > 127))
-            __builtin_trap();
-    }
+    fuzzcheck::CheckLoad(reader, ok);
+    if (ok && !engine::GameObject::Find("Vector ParentLine")) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    engine::Debug::sink = [](engine::LogLevel, const std::string&) {};
+    engine::World& world = Layer();
     const std::vector<std::uint8_t> bytes(data, data + size);
+    // Every notation mode in turn: movable and fixed do on the numbered strip, plain, movable and
+    // fixed degrees on the staff strip.
+    Overture::OveData::jwp = size % 2 ? E::JwpNote::ShouDiaoJianPu : E::JwpNote::GuDingJianPu;
     Overture::OveParse3 numbered;
     Check(numbered, numbered.OveFile2(bytes));
+    world.Step(1.0f / 60);  // the previous drawing goes, the lines merge
+
+    Overture::OveData::jwp = static_cast<E::JwpNote>(size % 3);
     Overture::OveParse staff;
     Check(staff, staff.OveFile(bytes));
+    world.Step(1.0f / 60);
     return 0;
 }

@@ -372,6 +372,14 @@ void DesktopApp::HandleEvent(const SDL_Event& e, bool& quit) {
                 world_->BroadcastPause(false);
             }
             break;
+        case SDL_DROPFILE:
+            // A file dropped on the window opens as one the app was opened with.
+            if (e.drop.file) {
+                host_->OpenWith(e.drop.file);
+                SDL_free(e.drop.file);
+                world_->BroadcastPause(false);
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouse_ = {static_cast<float>(e.button.x), H - static_cast<float>(e.button.y)};

@@ -206,7 +206,7 @@ void DesktopHost::GotoMarket() {
 }
 
 std::vector<std::uint8_t> DesktopHost::OpenFile() {
-    if (options_.openedFile.empty()) return {};
+    if (options_.openedFile.empty() || fileHanded_) return {};
     // A file that cannot be taken is said once and then forgotten; nothing of it is read.
     if (const std::string problem = HandedFileProblem(options_.openedFile); !problem.empty()) {
         options_.openedFile.clear();
@@ -220,6 +220,7 @@ std::vector<std::uint8_t> DesktopHost::OpenFile() {
         options_.openedFile.clear();
         return {};
     }
+    fileHanded_ = true;
     return bytes;
 }
 
@@ -236,16 +237,13 @@ void DesktopHost::shareFile(const std::string& path) {
     if (!spawn || !spawn({"xdg-open", folder.string()})) engine::Debug::LogWarning("share: cannot start xdg-open");
 }
 
-void DesktopHost::updateWebView(const std::string& url, bool load, bool visible, int, int, int, int) {
-    // The page opens once per new address in the browser; the area inside the window stays the app's.
-    if (!load || !visible || url.empty() || url == webAddress_) return;
-    webAddress_ = url;
-    OpenInBrowser(url);
+void DesktopHost::updateWebView(const std::string&, bool, bool, int, int, int, int) {
+    // No web view inside the window: the app opens the pages the user asks for in the browser
+    // itself, and a page loaded for the view alone (the start page beside a score) opens nothing.
 }
 
-void DesktopHost::ReLoad() {
-    if (!webAddress_.empty()) OpenInBrowser(webAddress_);
-}
+// The browser reloads its own pages.
+void DesktopHost::ReLoad() {}
 
 void DesktopHost::GoBack() {}
 void DesktopHost::makeTransparentWebViewBackground() {}

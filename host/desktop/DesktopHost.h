@@ -82,7 +82,15 @@ public:
     void disconnectBle() override;
     void sendData(const std::vector<std::uint8_t>& message) override;
     void GotoMarket() override;
+    // The file the app was opened with, handed over once: a window restored later does not open
+    // it again (that would restart its play-along or store it again).
     std::vector<std::uint8_t> OpenFile() override;
+    std::string OpenFileName() override { return options_.openedFile; }
+    // A file dropped on the window: handed over at the next resume.
+    void OpenWith(const std::string& path) {
+        options_.openedFile = path;
+        fileHanded_ = false;
+    }
     void shareFile(const std::string& path) override;
     void updateWebView(const std::string& url, bool load, bool visible, int left, int top, int right, int bottom) override;
     void ReLoad() override;
@@ -95,6 +103,7 @@ private:
 
     engine::World& world_;
     Options options_;
+    bool fileHanded_ = false;
     Synthesizer synth_;
     bool synthTried_ = false;
     MessageBox dialogs_;
@@ -102,7 +111,6 @@ private:
     std::unique_ptr<MidiPorts> midi_;
     bool midiTried_ = false;
     std::unique_ptr<TickTimer> ticks_;
-    std::string webAddress_;
 
     std::mutex wakeLock_;
     std::condition_variable wake_;

@@ -66,6 +66,14 @@ void ScriptedHost::shareFile(const std::string& path) { Record("shareFile " + pa
 
 void ScriptedHost::updateWebView(const std::string& url, bool load, bool visible, int left, int top, int right,
                                  int bottom) {
+    // The web view is pushed every frame: only a load or a change of place or visibility is recorded.
+    const std::string state = url + " " + (visible ? "1" : "0") + " " + std::to_string(left) + " " + std::to_string(top) +
+                              " " + std::to_string(right) + " " + std::to_string(bottom);
+    {
+        std::lock_guard guard(lock_);
+        if (!load && state == webViewState_) return;
+        webViewState_ = state;
+    }
     Record("updateWebView " + url + " " + (load ? "1" : "0") + " " + (visible ? "1" : "0") + " " +
            std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(bottom));
 }

@@ -16,6 +16,7 @@ TrakRecord DecodeTrak(const ByteView& body) {
     r.transposition = body.i8(121);
     r.program = body.i8(129);
     if (r.program < 0) r.program = 0;
+    r.percent = body.u8(93);
     return r;
 }
 
@@ -27,6 +28,8 @@ LineRecord DecodeLine(const ByteView& body) {
     r.yOffset = body.u16(12);
     r.leftXoffset = body.u16(14);
     r.rightXoffset = body.u16(16);
+    r.signedLeftXoffset = body.i16(14);
+    r.signedRightXoffset = body.i16(16);
     return r;
 }
 
@@ -35,7 +38,21 @@ StaffRecord DecodeStaff(const ByteView& body) {
     r.clef = static_cast<OveEnum::ClefType>(body.u8(7));
     r.key = OveKeyToKey(body.u8(8));
     r.visible = body.u8(11) != 0;
-    body.i16(24);
+    r.offset = body.i16(24);
+    return r;
+}
+
+PageRecord DecodePage(const ByteView& body) {
+    PageRecord r;
+    r.beginLine = body.u16(0);
+    r.lineCount = body.u16(2);
+    r.staffInterval = body.u16(8);
+    r.lineInterval = body.u16(10);
+    r.staffInlineInterval = body.u16(12);
+    r.lineBarCount = body.u16(14);
+    r.pageLineCount = body.u16(16);
+    r.width = static_cast<std::uint32_t>(body.u32(34));
+    r.height = static_cast<std::uint32_t>(body.u32(38));
     return r;
 }
 

@@ -20,11 +20,14 @@ struct TrakRecord {
     int key = 0;            // signed count
     int transposition = 0;  // semitones
     int program = 0;        // negative stored as 0
+    int percent = 0;
 };
 TrakRecord DecodeTrak(const ByteView& body);
 
 struct LineRecord {
     int beginBar = 0, barCount = 0, staffCount = 0, yOffset = 0, leftXoffset = 0, rightXoffset = 0;
+    // The x offsets as signed values, as the page readers take them.
+    int signedLeftXoffset = 0, signedRightXoffset = 0;
 };
 LineRecord DecodeLine(const ByteView& body);
 
@@ -32,8 +35,16 @@ struct StaffRecord {
     OveEnum::ClefType clef = OveEnum::ClefType::Clef_Treble;
     int key = 0;
     bool visible = false;
+    int offset = 0;  // below the top of its line, in file units
 };
 StaffRecord DecodeStaff(const ByteView& body);
+
+struct PageRecord {
+    int beginLine = 0, lineCount = 0, staffInterval = 0, lineInterval = 0, staffInlineInterval = 0;
+    int lineBarCount = 0, pageLineCount = 0;
+    long long width = 0, height = 0;  // file units, unsigned 32-bit
+};
+PageRecord DecodePage(const ByteView& body);
 
 struct MeasRecord {
     bool pickup = false;

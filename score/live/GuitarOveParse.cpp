@@ -132,7 +132,7 @@ void GuitarOveParse::loadStream(const std::vector<std::uint8_t>& oveByte) {
 }
 
 void GuitarOveParse::BdatStep(const ByteView& body, int a, int t) {
-    BeginMeasureData(a, t);
+    BeginMeasureData(t, a == 0);
     Meas& meas = measAt(a);
     measHaveNote = false;
     if (t >= 2) {

@@ -1,7 +1,11 @@
 #include "score/pipeline/EventPasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
+
+#include "score/format/OveBytes.h"
 
 namespace Overture {
 
@@ -24,12 +28,37 @@ int MidiPower(const std::vector<MidEvent>& right, std::vector<MidEvent>& left) {
 
 void MergeEvents(std::vector<MidEvent>& events, const std::vector<MidEvent>& right, const std::vector<MidEvent>& left,
                  const std::vector<MidEvent>& accompaniment) {
-    events.reserve(events.size() + right.size() + left.size() + accompaniment.size());
-    events.insert(events.end(), right.begin(), right.end());
-    events.insert(events.end(), left.begin(), left.end());
-    events.insert(events.end(), accompaniment.begin(), accompaniment.end());
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidEvent& a, const MidEvent& b) { return a.startTime < b.startTime; });
+    // Start ticks are sorted with their positions in the four lists (which break ties, so the order
+    // is stable), then each event is moved or copied once into its place.
+    const std::vector<MidEvent>* parts[] = {&events, &right, &left, &accompaniment};
+    std::size_t total = 0;
+    for (const auto* part : parts) total += part->size();
+    if (total > UINT32_MAX) throw OveError("more events than one list sorts");
+    std::vector<std::pair<int, std::uint32_t>> order;
+    order.reserve(total);
+    std::uint32_t at = 0;
+    for (const auto* part : parts)
+        for (const MidEvent& e : *part) order.emplace_back(e.startTime, at++);
+    std::sort(order.begin(), order.end());
+    std::vector<MidEvent> merged;
+    merged.reserve(total);
+    const std::size_t own = events.size();
+    for (const auto& [start, i] : order) {
+        if (i < own) {
+            merged.push_back(std::move(events[i]));
+            continue;
+        }
+        std::size_t k = i - own;
+        for (std::size_t p = 1;; ++p) {
+            if (k < parts[p]->size()) {
+                merged.push_back((*parts[p])[k]);
+                break;
+            }
+            k -= parts[p]->size();
+        }
+    }
+    // The list object stays the same, so whoever shares it sees the merged events.
+    events.swap(merged);
 }
 
 void FindRepeat(std::vector<MidEvent>& events) {

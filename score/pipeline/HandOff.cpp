@@ -21,6 +21,13 @@ void PublishHands(const SharedList<Hand>& right, const SharedList<Hand>& left, c
     OveData::handData = poses;
 }
 
+void PublishPages(const SharedList<Page>& pages, const SharedList<StaffLine>& staves) {
+    OveData::pageData = pages;
+    OveData::myStaff = staves;
+    // A list of its own: the strip reader whose lyric lines were published keeps them.
+    OveData::trueLyric = SharedList<Geci>::Fresh();
+}
+
 void PublishStrip(const SharedList<Line>& lines, const SharedList<std::array<float, 2>>& screens,
                   const SharedList<Geci>& lyrics, float staffCenter, int staffSpace, int lineSpace) {
     OveData::lineData = lines;

@@ -17,6 +17,9 @@ void PublishEvents(const SharedList<MidEvent>& events, const SharedList<int>& pr
 // The hand cues and poses of a load with fingering.
 void PublishHands(const SharedList<Hand>& right, const SharedList<Hand>& left, const SharedList<HandData>& poses);
 
+// The page loads: the pages and the staff rectangles their drawing appends to; no lyric lines.
+void PublishPages(const SharedList<Page>& pages, const SharedList<StaffLine>& staves);
+
 // The strip loads: lines, screens, lyric lines and the staff figures.
 void PublishStrip(const SharedList<Line>& lines, const SharedList<std::array<float, 2>>& screens,
                   const SharedList<Geci>& lyrics, float staffCenter, int staffSpace, int lineSpace);

@@ -24,6 +24,17 @@ struct ReaderVariant {
     bool zeroWidthLineFails = false;
     // Tempo elements as event 255 {81, bpm} (the full-score readers) or as event 81 {bpm} (the live reader).
     bool tempoAsMetaEvent = true;
+    // An unchanged key or time signature stored as its value + 1000, and the score's first time
+    // signature and each line's first key marked so too (the page readers, whose every line shows
+    // them at its head); otherwise a plain 1000.
+    bool markUnchanged = false;
+    // A beam line ending left of its start is made 60 long (the page readers).
+    bool beamEndAfterStart = false;
+    // Numbered underline bars of a beam element on the staves its type names (the page readers),
+    // or on the beam's own staff.
+    bool underlinesOnBeamStaves = false;
+    // Every lyric element is a fingering text (the page readers); otherwise verses 1 and up are sung.
+    bool everyLyricIsFingering = false;
 };
 
 // Where a chunk walk stands: MEAS chunks count measures within their line, COND and BDAT chunks
@@ -91,6 +102,10 @@ public:
     int screenI = 0;
     bool zeroWidthLineFails;
     bool tempoAsMetaEvent;
+    bool markUnchanged;
+    bool beamEndAfterStart;
+    bool underlinesOnBeamStaves;
+    bool everyLyricIsFingering;
 
     // Chunk records.
     void OvscParse(const ByteView& tmp);
@@ -112,16 +127,22 @@ public:
     void PaglParse(int _pageCount) { pageCount = _pageCount; }
     void StaffParse(const ByteView& tmp, int staffNo);
 
-    // Layout.
+    // Layout. A measure is addressed by its index in the score or, in a reader of pages, by its index
+    // in the line being read; the virtual ones are where a reader places by its own geometry.
     static float MeasOffset(int key, int numerator);
     static float MeasTimeOffset(int numerator);
-    float NoteDataOffset(int meas, int offsetX) const;
+    virtual float NoteDataOffset(int meas, int offsetX) const;
     void MeasPosXprocess();
     void OneScreen();
     float BeamStartCeant(OveEnum::BeamType beam, int track) const;
     float BeamEndCeant(OveEnum::BeamType beam, int track) const;
     int trackShift() const { return staffSpace + 5 * LineSpace; }
-    float staffCentre(int track) const;
+    // The y of the middle line of the staff of `track`.
+    virtual float staffCentre(int track) const;
+    // The measure where a span from `measureIndex` ends, `measuresOn` measures further.
+    virtual int SpanEndMeasure(int measureIndex, int measuresOn) const;
+    // True for the first measure of the score.
+    virtual bool FirstMeasureOfScore(int measureIndex) const { return measureIndex == 0; }
     // Height of a mark of `track` whose file y offset is `yOffset`.
     float markHeight(int track, int yOffset) const;
 
@@ -162,22 +183,31 @@ public:
     // The stem end of a container outside a beam.
     float PlainStem(const ContainerRecord& c) const;
     // A note of a container as every reader places it: on its track's staff or, after a staff change
-    // (which `cross` carries from note to note), on the staff above or below; x is left to the reader.
-    Note ContainerNote(const ContainerRecord& c, const NoteRecord& r, const Stem& stem, int truckIndex, int& cross) const;
+    // (which `cross` carries from note to note) and when `followCross`, on the staff above or below;
+    // x is left to the reader.
+    Note ContainerNote(const ContainerRecord& c, const NoteRecord& r, const Stem& stem, int truckIndex, int& cross,
+                       bool followCross = true) const;
 
-    Meas& measAt(int index);
+    virtual Meas& measAt(int index);
     const Meas& measAt(int index) const;
     MeasBdatData& dataAt(int measureIndex, int truckIndex);
 
 protected:
+    // A track record, as every reader keeps it.
+    void AddTrack(const TrakRecord& r);
+    // A measure of the record, starting where the measures before it end; and its barline markers.
+    Meas NewMeasure(const MeasRecord& r);
+    void AddBarlineMarkers(const Meas& m);
     // A walk over a file of `fileSize` bytes begins.
     void BeginWalk(std::size_t fileSize);
     // Reads a chunk that every reader reads alike (OVSC, TRAK, LINE, BARL, MEAS, LHAD, RHAD, DATA);
     // false for the others. `bytesAfter`: what the file holds after the chunk.
     bool ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at);
-    // The start of a BDAT chunk of `truckIndex`: a track's first measure takes the clef and key of its
-    // track record.
-    void BeginMeasureData(int measureIndex, int truckIndex);
+    // The same for the chunks that no reader addresses by a cursor: OVSC, TRAK, LHAD, RHAD, DATA.
+    bool ReadTrackOrHandChunk(const OveChunk& chunk);
+    // The start of a BDAT chunk of `truckIndex`: a track's first measure (`trackStarts`) takes the
+    // clef and key of its track record.
+    void BeginMeasureData(int truckIndex, bool trackStarts);
     // Reads an element of a BDAT chunk that every reader reads alike (all but beams, texts and
     // containers); false for the others.
     bool ReadCommonElement(const OveElement& e, int truckIndex, int measureIndex);

@@ -11,8 +11,9 @@ std::vector<Beam> OveReaderState::BeamLines(const BeamRecord& r, int measureInde
         b.beamIsGrace = r.grace;
         b.beamStartOffset = s.startX;
         b.beamStopOffset = s.stopX;
-        b.x1 = NoteDataOffset(CheckedInt(static_cast<long long>(measureIndex) + s.startMeasure, "measure index"), s.startX);
-        b.x2 = NoteDataOffset(CheckedInt(static_cast<long long>(measureIndex) + s.stopMeasure, "measure index"), s.stopX);
+        b.x1 = NoteDataOffset(SpanEndMeasure(measureIndex, s.startMeasure), s.startX);
+        b.x2 = NoteDataOffset(SpanEndMeasure(measureIndex, s.stopMeasure), s.stopX);
+        if (beamEndAfterStart && b.x2 < b.x1) b.x2 = b.x1 + 60;
         lines.push_back(b);
     }
     return lines;
@@ -35,11 +36,15 @@ bool OveReaderState::parseBeamOnStaff(const ByteView& tmp, int truckIndex, int m
     const BeamRecord r = DecodeBeam(tmp);
     if (!r.valid || r.segments.empty()) return false;
     std::vector<Beam> lines = BeamLines(r, measureIndex);
+    const OveEnum::BeamType type = BeamTypeFromCode(r.staffCode);
+    const float left = underlinesOnBeamStaves ? BeamStartCeant(type, truckIndex) : staffCentre(truckIndex);
+    const float right = underlinesOnBeamStaves ? BeamEndCeant(type, truckIndex) : staffCentre(truckIndex);
     // Lines stack 5 apart below the staff; a line that starts well right of the one before stays on its level.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int gap = (i > 0 && lines[i].x1 > lines[i - 1].x2 + 5) ? 1 : 0;
-        const float y = staffCentre(truckIndex) - 15.0f - 5.0f * static_cast<float>(static_cast<int>(i) - gap);
-        lines[i].y1 = lines[i].y2 = y;
+        const float below = 15.0f + 5.0f * static_cast<float>(static_cast<int>(i) - gap);
+        lines[i].y1 = left - below;
+        lines[i].y2 = right - below;
     }
     dataAt(measureIndex, truckIndex).beamData.push_back(std::move(lines));
     return true;

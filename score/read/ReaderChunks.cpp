@@ -18,19 +18,32 @@ OveReaderState::OveReaderState(const ReaderVariant& variant)
       MyOffset(variant.MyOffset),
       oneScreenLineCount(variant.oneScreenLineCount),
       zeroWidthLineFails(variant.zeroWidthLineFails),
-      tempoAsMetaEvent(variant.tempoAsMetaEvent) {}
+      tempoAsMetaEvent(variant.tempoAsMetaEvent),
+      markUnchanged(variant.markUnchanged),
+      beamEndAfterStart(variant.beamEndAfterStart),
+      underlinesOnBeamStaves(variant.underlinesOnBeamStaves),
+      everyLyricIsFingering(variant.everyLyricIsFingering) {}
 
 void OveReaderState::BeginWalk(std::size_t fileSize) {
     fileSize_ = fileSize;
     stavesDeclared_ = 0;
 }
 
+bool OveReaderState::ReadTrackOrHandChunk(const OveChunk& chunk) {
+    const std::string& tag = chunk.tag;
+    if (tag == "OVSC") OvscParse(chunk.body);
+    else if (tag == "TRAK") TrakParse(chunk.body);
+    else if (tag == "LHAD") parseLeftHand(chunk.body);
+    else if (tag == "RHAD") parseRightHand(chunk.body);
+    else if (tag == "DATA") parseHandData(chunk.body);
+    else return false;
+    return true;
+}
+
 bool OveReaderState::ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAfter, WalkPosition& at) {
     const std::string& tag = chunk.tag;
-    if (tag == "OVSC") {
-        OvscParse(chunk.body);
-    } else if (tag == "TRAK") {
-        TrakParse(chunk.body);
+    if (ReadTrackOrHandChunk(chunk)) {
+        return true;
     } else if (tag == "MEAS") {
         MeasParse(chunk.body, at.measure, at.line);
         if (at.measure + 1 < lineData[static_cast<std::size_t>(at.line)].barCount) {
@@ -43,22 +56,16 @@ bool OveReaderState::ReadCommonChunk(const OveChunk& chunk, std::size_t bytesAft
         LineParse(chunk.body, bytesAfter);
     } else if (tag == "BARL") {
         at.measures = chunk.count;
-    } else if (tag == "LHAD") {
-        parseLeftHand(chunk.body);
-    } else if (tag == "RHAD") {
-        parseRightHand(chunk.body);
-    } else if (tag == "DATA") {
-        parseHandData(chunk.body);
     } else {
         return false;
     }
     return true;
 }
 
-void OveReaderState::BeginMeasureData(int m, int t) {
-    if (t >= static_cast<int>(trakHead.size()))
+void OveReaderState::BeginMeasureData(int t, bool trackStarts) {
+    if (t < 0 || t >= static_cast<int>(trakHead.size()))
         throw OveError("measure data of track " + std::to_string(t) + " without a TRAK record");
-    if (m == 0) {
+    if (trackStarts) {
         noteClef = trakHead[static_cast<std::size_t>(t)].clef;
         noteKey = trakHead[static_cast<std::size_t>(t)].key;
         truckOneNoteIndex.push_back(noteIndex);
@@ -67,8 +74,9 @@ void OveReaderState::BeginMeasureData(int m, int t) {
 
 void OveReaderState::OvscParse(const ByteView& tmp) { version = tmp.u8(0); }
 
-void OveReaderState::TrakParse(const ByteView& tmp) {
-    const TrakRecord r = DecodeTrak(tmp);
+void OveReaderState::TrakParse(const ByteView& tmp) { AddTrack(DecodeTrak(tmp)); }
+
+void OveReaderState::AddTrack(const TrakRecord& r) {
     TrakHead head;
     head.clef = r.clef;
     head.key = r.key;
@@ -114,16 +122,7 @@ void OveReaderState::AddMeasure(const MeasRecord& r, int measureIndex, int lineI
     if (lineIndex < 0 || lineIndex >= static_cast<int>(lineData.size()))
         throw OveError("measure record for line " + std::to_string(lineIndex) + " without a LINE record");
     if (trakHead.empty()) throw OveError("measure record before any TRAK record");
-
-    Meas meas(tracksCount);
-    meas.pickup = r.pickup;
-    meas.measLeftBarline = r.leftBarline;
-    meas.measRightBarline = r.rightBarline;
-    meas.measBarTickCount = r.barTicks;
-    meas.measBarLength = r.barLength;
-    meas.tickBegin = CheckedInt(lastMeasTick, "measure start tick");
-    measData.push_back(std::move(meas));
-    lastMeasTick += r.barTicks;
+    measData.push_back(NewMeasure(r));
 
     // The line's last measure: its bar lengths summed over the line.
     const Line& line = lineData[static_cast<std::size_t>(lineIndex)];
@@ -141,7 +140,22 @@ void OveReaderState::AddMeasure(const MeasRecord& r, int measureIndex, int lineI
         m.key = trakHead[0].key;
         m.measTempiKeyOffset = MeasOffset(m.key, 5);
     }
+    AddBarlineMarkers(m);
+}
 
+Meas OveReaderState::NewMeasure(const MeasRecord& r) {
+    Meas meas(tracksCount);
+    meas.pickup = r.pickup;
+    meas.measLeftBarline = r.leftBarline;
+    meas.measRightBarline = r.rightBarline;
+    meas.measBarTickCount = r.barTicks;
+    meas.measBarLength = r.barLength;
+    meas.tickBegin = CheckedInt(lastMeasTick, "measure start tick");
+    lastMeasTick += r.barTicks;
+    return meas;
+}
+
+void OveReaderState::AddBarlineMarkers(const Meas& m) {
     const int tb = m.tickBegin;
     const int end = CheckedInt(static_cast<long long>(tb) + m.measBarTickCount, "measure end tick");
     auto marker = [this](int type, int start) {

@@ -13,14 +13,18 @@ TimeBlock OveReaderState::parseCond(const ByteView& tmp, int measureIndex) {
     const TimeBlock time = DecodeTimeBlock(tmp);
     meas.measCondTickCount = time.condTickCount;
     // A later measure with the numerator in force stores "unchanged"; the denominator is not compared.
-    if (measureIndex == 0 || time.numerator != lastNumerator) {
+    const bool first = FirstMeasureOfScore(measureIndex);
+    if ((first && !markUnchanged) || (!first && time.numerator != lastNumerator)) {
         meas.numerator = time.numerator;
         meas.denominator = time.denominator;
-        lastNumerator = time.numerator;
+    } else if (markUnchanged) {
+        meas.numerator = time.numerator + 1000;
+        meas.denominator = time.denominator + 1000;
     } else {
         meas.numerator = 1000;
         meas.denominator = 1000;
     }
+    lastNumerator = time.numerator;
     meas.measTempiKeyOffset += MeasOffset(0, meas.numerator);
 
     const int end = CheckedInt(static_cast<long long>(meas.tickBegin) + meas.measBarTickCount, "measure end tick");

@@ -23,7 +23,7 @@ void OveReaderState::parseWedge(const ByteView& tmp, int truckIndex, int measure
     w.wedgeType = r.type;
     w.wedgeHeight = r.height;
     w.shartX = NoteDataOffset(measureIndex, r.startX);
-    const int endMeasure = CheckedInt(static_cast<long long>(measureIndex) + r.endMeasure, "measure index");
+    const int endMeasure = SpanEndMeasure(measureIndex, r.endMeasure);
     w.endX = NoteDataOffset(endMeasure, r.endX);
     if (w.endX < w.shartX) w.endX = NoteDataOffset(endMeasure, 1024);
     w.wedgeY = markHeight(truckIndex, r.yOffset);
@@ -59,10 +59,11 @@ void OveReaderState::parseDecorators(const ByteView& tmp, int truckIndex, int me
 void OveReaderState::parseKey(const ByteView& tmp, int truckIndex, int measureIndex) {
     const int k = DecodeKeyElement(tmp);
     Meas& meas = measAt(measureIndex);
-    if (measureIndex > 0) meas.key = k == noteKey ? 1000 : k;
+    if (measureIndex == 0) meas.key = markUnchanged ? k + 1000 : k;
     // A change to C stores the cancelled key, 10 away from it.
-    if (k == 0 && noteKey != 0) meas.key = noteKey > 0 ? noteKey + 10 : noteKey - 10;
-    if (measureIndex == 0) meas.key = k;
+    else if (k == 0 && noteKey != 0) meas.key = noteKey > 0 ? noteKey + 10 : noteKey - 10;
+    else if (k == noteKey) meas.key = markUnchanged ? k + 1000 : 1000;
+    else meas.key = k;
     noteKey = k;
     if (truckIndex == 0) meas.measTempiKeyOffset += MeasOffset(meas.key, 1000);
 }

@@ -16,7 +16,7 @@ float OveReaderState::MeasOffset(int key, int numerator) {
 }
 
 float OveReaderState::MeasTimeOffset(int numerator) {
-    if (numerator == 1000) return 0;
+    if (numerator >= 1000) return 0;
     return numerator >= 10 ? 20.0f : 15.0f;
 }
 
@@ -77,6 +77,10 @@ void OveReaderState::OneScreen() {
 
 float OveReaderState::staffCentre(int track) const {
     return staffCenter - static_cast<float>(trackShift() * track);
+}
+
+int OveReaderState::SpanEndMeasure(int measureIndex, int measuresOn) const {
+    return CheckedInt(static_cast<long long>(measureIndex) + measuresOn, "measure index");
 }
 
 float OveReaderState::markHeight(int track, int yOffset) const {

@@ -9,7 +9,7 @@ namespace Overture {
 void OveReaderState::parseLyric(const ByteView& tmp, int truckIndex, int measureIndex) {
     const LyricRecord r = DecodeLyric(tmp);
     const int tick = CurrentTickCount(r.tick, measureIndex);
-    if (r.verse != 0) {
+    if (r.verse != 0 && !everyLyricIsFingering) {
         Lyric syllable;
         syllable.lyric = r.text;
         syllable.lyricStartTick = tick;

@@ -5,7 +5,7 @@
 namespace Overture {
 
 Note OveReaderState::ContainerNote(const ContainerRecord& c, const NoteRecord& r, const Stem& stem, int truckIndex,
-                                   int& cross) const {
+                                   int& cross, bool followCross) const {
     if (r.staffNibble == 1) cross = -1;
     else if (r.staffNibble == 7) cross = 1;
     Note note;
@@ -20,7 +20,8 @@ Note OveReaderState::ContainerNote(const ContainerRecord& c, const NoteRecord& r
     note.noteAccidental = AccidentalOf(r.accidentalByte);
     note.noteClef = cross != 0 ? GetKuaHangClef(r.line, r.key) : noteClef;
     note.noteInLine = r.line;
-    const float centre = staffCentre(truckIndex) + static_cast<float>(trackShift() * cross);
+    // The staff above a track is the one of the track before it.
+    const float centre = staffCentre(followCross ? truckIndex - cross : truckIndex);
     note.noteY = centre + static_cast<float>((LineSpace * r.line) / 2);
     note.noteStaffCenter = centre;
     return note;
@@ -32,7 +33,7 @@ void OveReaderState::AddWholeRest(int m, int t) {
     rest.isNote = false;
     rest.noteType = OveEnum::NoteType::Note_Whole;
     rest.noteX = NoteDataOffset(m, 512);
-    rest.noteY = staffCenter + static_cast<float>(LineSpace / 2) - static_cast<float>(t * trackShift());
+    rest.noteY = staffCentre(t) + static_cast<float>(LineSpace / 2);
     dataAt(m, t).noteData.push_back({rest});
     measHaveNote = true;
 }

@@ -2,6 +2,6 @@
 
 namespace Overture {
 
-OveParse::OveParse() : StripEntries(StripVariant{60, true, false}) {}
+OveParse::OveParse() : ScoreEntries(StripVariant{60, true, false}) {}
 
 }  // namespace Overture

@@ -2,6 +2,6 @@
 
 namespace Overture {
 
-OveParse3::OveParse3() : StripEntries(StripVariant{30, false, true}) {}
+OveParse3::OveParse3() : ScoreEntries(StripVariant{30, false, true}) {}
 
 }  // namespace Overture

@@ -168,7 +168,7 @@ TEST(ContentServer, DownloadsServeTheRepositoryFiles) {
     const std::string reply = c.Get(kPlugin + "&mod=down&sid=1&did=1007&android=53");
     ASSERT_EQ(reply, "data/1.velto|1");
     const std::string scrambled = c.Get("/data/1.velto");
-    EXPECT_EQ(score_scramble::Descramble(scrambled), ReadFile(fs::path(VELTO_SOURCE_DIR) / "tests/practice/fixtures/ode_to_joy.txt"));
+    EXPECT_EQ(score_scramble::Descramble(scrambled, s.ScrambleTable()), ReadFile(fs::path(VELTO_SOURCE_DIR) / "tests/practice/fixtures/ode_to_joy.txt"));
     EXPECT_EQ(c.Get(kPlugin + "&mod=down&sid=1&did=9"), "没有找到这个文件。");
     EXPECT_NE(Records(c.Get(kPlugin + "&mod=view&sid=1")).back().at("down"), "0");
 

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/ScenePublicVar.h"
+#include "drawing/kit/DrawError.h"
 #include "drawing/kit/ScoreDrawing.h"
 #include "drawing/strip/StripScore.h"
+#include "engine/World.h"
+#include "scenes/ScoreLayerScene.h"
 #include "score/OveData.h"
+#include "tests/support/AppHarness.h"
 
 namespace drawing_test {
 
@@ -67,11 +74,42 @@ struct Strip {
     drawing::StripScore score;
 };
 
+// Runs `draw`, which must refuse with a DrawError whose message holds `part`.
+template <class Draw>
+void ExpectDrawError(Draw&& draw, const std::string& part, const std::string& what) {
+    try {
+        draw();
+        ADD_FAILURE() << what << ": drawn";
+    } catch (const drawing::DrawError& e) {
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << what << ": " << e.what();
+    }
+}
+
 // Sets the notation mode for one test.
 struct Mode {
     explicit Mode(Overture::OveEnum::JwpNote mode) : saved(Overture::OveData::jwp) { Overture::OveData::jwp = mode; }
     ~Mode() { Overture::OveData::jwp = saved; }
     Overture::OveEnum::JwpNote saved;
+};
+
+// The app's score layer with the keyboard's references set, and a falling-notes panel with bars.
+struct Scene {
+    Scene() {
+        scenes::BuildScoreLayer(app.world());
+        ScenePublicVar::NoteData = engine::GameObject::Find("NoteData");
+        ScenePublicVar::Finger = engine::GameObject::Find("Finger");
+        ScenePublicVar::waterfall = app.world().CreateObject("pbl");
+        for (int i = 0; i < 3; ++i) app.world().CreateObject("bar", ScenePublicVar::waterfall);
+    }
+    engine::GameObject* NoteData() const { return ScenePublicVar::NoteData; }
+    engine::GameObject* Finger() const { return ScenePublicVar::Finger; }
+    std::vector<std::string> ErrorsWith(const std::string& part) const {
+        std::vector<std::string> out;
+        for (const auto& line : app.engineLog())
+            if (line.find(part) != std::string::npos) out.push_back(line);
+        return out;
+    }
+    testing_support::AppHarness app;
 };
 
 }  // namespace drawing_test

@@ -346,12 +346,7 @@ TEST(NumberedStrip, ScoresThatCannotBeDrawnAreRefusedWithTheReason) {
         Note n = At100(0, 71);
         c.spoil(n);
         s.measures[1].measBdatData[0].noteData = {{n}};
-        try {
-            RecordNumberedStrip(s.score);
-            ADD_FAILURE() << c.what << ": drawn";
-        } catch (const DrawError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
-        }
+        ExpectDrawError([&] { RecordNumberedStrip(s.score); }, c.message, c.what);
     }
     Strip s;
     s.measures[0].measLength = NAN;

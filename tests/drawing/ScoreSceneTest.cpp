@@ -30,26 +30,6 @@ namespace {
 
 const std::string kRoot = "Vector ParentLine";
 
-// The app's score layer with the keyboard's references set, and a falling-notes panel with bars.
-struct Scene {
-    Scene() {
-        scenes::BuildScoreLayer(app.world());
-        ScenePublicVar::NoteData = GameObject::Find("NoteData");
-        ScenePublicVar::Finger = GameObject::Find("Finger");
-        ScenePublicVar::waterfall = app.world().CreateObject("pbl");
-        for (int i = 0; i < 3; ++i) app.world().CreateObject("bar", ScenePublicVar::waterfall);
-    }
-    GameObject* NoteData() const { return ScenePublicVar::NoteData; }
-    GameObject* Finger() const { return ScenePublicVar::Finger; }
-    std::vector<std::string> ErrorsWith(const std::string& part) const {
-        std::vector<std::string> out;
-        for (const auto& line : app.engineLog())
-            if (line.find(part) != std::string::npos) out.push_back(line);
-        return out;
-    }
-    testing_support::AppHarness app;
-};
-
 // A two-measure strip in movable do with a note, a written sharp, a rest, a tie, repeat marks and a volta.
 Strip RichStrip() {
     Strip s(2);
@@ -221,12 +201,7 @@ TEST(ScoreScene, WhatCannotBeDrawnIsRefusedBeforeThePreviousDrawingIsTouched) {
     for (const Case& c : cases) {
         Strip s = RichStrip();
         c.spoil(s);
-        try {
-            DrawNumberedStrip(s.score);
-            ADD_FAILURE() << c.what << ": drawn";
-        } catch (const DrawError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
-        }
+        ExpectDrawError([&] { DrawNumberedStrip(s.score); }, c.message, c.what);
         ScenePublicVar::NoteData = noteData;
         ScenePublicVar::Finger = finger;
         scenes::AddScoreTemplates();

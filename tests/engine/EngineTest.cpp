@@ -267,6 +267,16 @@ TEST(Engine, InstantiateCopiesTreeAndDestroyHappensAtFrameEnd) {
     EXPECT_EQ(canvas->childCount(), 2u);  // still there until the frame ends
     app.StepFrames(1);
     EXPECT_EQ(canvas->childCount(), 1u);
+
+    // Many siblings go in one frame; the others keep their order, a root goes too.
+    for (int i = 0; i < 2000; ++i) w.CreateObject(std::to_string(i), canvas);
+    for (int i = 0; i < 2000; i += 2) GameObject::Destroy(canvas->GetChild(static_cast<std::size_t>(i) + 1));
+    GameObject* root = w.CreateObject("root");
+    GameObject::Destroy(root);
+    app.StepFrames(1);
+    ASSERT_EQ(canvas->childCount(), 1001u);
+    for (std::size_t i = 1; i <= 1000; ++i) EXPECT_EQ(canvas->GetChild(i)->name(), std::to_string(2 * i - 1));
+    EXPECT_EQ(w.Find("root"), nullptr);
 }
 
 TEST(Engine, LayoutFollowsAnchorsPivotAndScale) {

@@ -74,7 +74,8 @@ TEST(DesktopHost, OnlyWebAddressesGoToTheBrowserAsOneArgument) {
         else EXPECT_TRUE(spawned.empty()) << c.url;
     }
 
-    // The web view opens each new address once; the store page comes from the setting "market".
+    // Pushes to the web view open nothing (the app opens what the user asks for); the store page
+    // comes from the setting "market".
     spawned.clear();
     host.updateWebView("https://example.org/page", true, true, 0, 0, 10, 10);
     host.updateWebView("https://example.org/page", true, true, 0, 0, 10, 10);
@@ -82,8 +83,8 @@ TEST(DesktopHost, OnlyWebAddressesGoToTheBrowserAsOneArgument) {
     host.GotoMarket();
     Settings::Override("market", "https://example.org/store");
     host.GotoMarket();
-    EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/page"},
-                                                              {"xdg-open", "https://example.org/store"}}));
+    host.ReLoad();
+    EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/store"}}));
 
     // Sharing opens the file's folder.
     spawned.clear();
@@ -102,7 +103,10 @@ TEST(DesktopHost, OpenFileReturnsTheCommandLineFile) {
     o.openedFile = file.string();
     DesktopHost opened(app.world(), o);
     EXPECT_EQ(opened.OpenFile(), (std::vector<std::uint8_t>{'a', 'b', 0, 'c'}));
-    EXPECT_EQ(opened.OpenFile().size(), 4u);  // every time it is asked
+    EXPECT_TRUE(opened.OpenFile().empty());  // once: a restored window does not open it again
+    EXPECT_EQ(opened.OpenFileName(), file.string());
+    opened.OpenWith(file.string());  // dropped on the window again
+    EXPECT_EQ(opened.OpenFile().size(), 4u);
     DesktopHost none(app.world(), {});
     EXPECT_TRUE(none.OpenFile().empty());
 }

@@ -106,14 +106,19 @@ TEST(LibraryText, CoverCacheNames) {
     EXPECT_EQ(CoverFileName(std::string("a\0b", 3)), CoverFileName("a"));
 }
 
-TEST(LibraryText, ScrambledScoresComeBackWhole) {
+TEST(LibraryText, ScrambledScoresComeBackWholeWithTheirTable) {
+    const std::string table = "kqxmzpwjrtunysvh";
     const std::string text = "Version=1\n.Title\nTitle=欢乐颂\r\n3 3 4 5|5 4 3 2|";
-    const std::string scrambled = score_scramble::Scramble(text);
+    const std::string scrambled = score_scramble::Scramble(text, table);
     EXPECT_EQ(scrambled.find_first_of("0123456789"), std::string::npos);
-    EXPECT_EQ(score_scramble::Descramble(scrambled), text);
-    EXPECT_EQ(score_scramble::Descramble("kq\nkx"), std::string("\x01\x02", 2));
-    EXPECT_FALSE(score_scramble::Descramble("kqk").has_value());
-    EXPECT_FALSE(score_scramble::Descramble("kg").has_value());
+    EXPECT_EQ(score_scramble::Descramble(scrambled, table), text);
+    EXPECT_EQ(score_scramble::Descramble("kq\nkx", table), std::string("\x01\x02", 2));
+    EXPECT_FALSE(score_scramble::Descramble("kqk", table).has_value());
+    EXPECT_FALSE(score_scramble::Descramble("kg", table).has_value());
+    // Another table does not give the text back; a table that is no table gives nothing.
+    EXPECT_NE(score_scramble::Descramble(scrambled, "qkxmzpwjrtunysvh"), text);
+    for (const char* bad : {"", "kqxmzpwjrtunysv", "kqxmzpwjrtunysvv", "kqxmzpwjrtunys h", "kqxmzpwjrtunysvhx"})
+        EXPECT_FALSE(score_scramble::Descramble(scrambled, bad).has_value()) << bad;
 }
 
 }  // namespace

@@ -20,87 +20,13 @@
 #include "scenes/AppScene.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ContentServerFixture.h"
+#include "tests/library/StoreApp.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using engine::GameObject;
+using namespace library_testing;
 using testing_support::kDemoPassword;
 using testing_support::LocalServer;
-using Lines = std::vector<std::string>;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-// The app's scene against a server at `homeurl`; `prepare` may fill the data folder before it starts.
-struct StoreApp {
-    testing_support::AppHarness app;
-    KeyBoard* kb = nullptr;
-    TestScrollDemo* store = nullptr;
-
-    explicit StoreApp(const std::string& homeurl, std::function<void(StoreApp&)> prepare = nullptr) {
-        Settings::Override("homeurl", homeurl);
-        if (prepare) prepare(*this);
-        scenes::BuildAppScene(app.world());
-        app.StepFrames(1);
-        kb = KeyBoard::keyBoard;
-        store = kb->testScrollDemo;
-    }
-    fs::path Data(const std::string& name) const { return app.dataFolder() / name; }
-
-    // The keyboard's online-library button, as the user reaches it.
-    void OpenLibrary() {
-        app.Tap("duzouboard");
-        app.Advance(0.2f);
-        app.Tap("opensetcenter");
-        app.Tap("jiaochen");
-        app.StepFrames(2);
-    }
-    void TapObject(GameObject* o) {
-        ASSERT_NE(o, nullptr);
-        const engine::Vec2 p = engine::ScreenRectOf(*o).center();
-        app.SetTouches({{0, p, engine::TouchPhase::Began}});
-        app.StepFrames(1);
-        app.SetTouches({{0, p, engine::TouchPhase::Ended}});
-        app.StepFrames(1);
-    }
-    // The shown cell of a list for a row.
-    GameObject* Cell(RecyclingListView* list, int row) {
-        const auto& infos = list->cellInfos();
-        if (row < 0 || row >= static_cast<int>(infos.size())) return nullptr;
-        GameObject* cell = infos[static_cast<std::size_t>(row)].obj;
-        return cell && cell->activeSelf() ? cell : nullptr;
-    }
-    // Scrolls a list to its end (rows coming into view are bound as scrolled).
-    void ScrollToEnd(RecyclingListView* list) {
-        list->gameObject()->GetComponent<engine::ScrollRect>()->SetNormalizedPosition({0, 0});
-        app.StepFrames(1);
-    }
-    void ScrollToTop(RecyclingListView* list) {
-        list->gameObject()->GetComponent<engine::ScrollRect>()->SetNormalizedPosition({0, 1});
-        app.StepFrames(1);
-    }
-    Lines Dialogs() const { return app.log("dialogMessage"); }
-    void Type(engine::InputField* field, const std::string& text) { field->SetText(text); }
-    // Steps frames (real time passing too) until the condition holds.
-    bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            app.StepFrames(1);
-        }
-        return done();
-    }
-};
 
 std::string Titles(const std::vector<MusicInfo>& rows) {
     std::string out;
@@ -138,7 +64,7 @@ TEST(Store, StartsWithTheStripTheRecommendedListAndTheSavedLogin) {
     const fs::path cache = t.Data("img") / library_text::CoverFileName(*t.store->tuiJianList[0].pic);
     ASSERT_TRUE(t.WaitFor([&] { return fs::exists(cache); }));
     ASSERT_TRUE(t.WaitFor([&] {
-        auto sprite = first->FindChild("Image")->GetComponent<engine::Image>()->sprite.value();
+        auto sprite = first->FindChild("Image")->GetComponent<engine::Image>()->sprite;
         return sprite && sprite->texture && sprite->texture->width == 240;
     }));
     // The home list pages on: page 2 holds the last 10 recommended scores, then it ends.
@@ -429,34 +355,6 @@ TEST(Store, LegacySavedLoginMovesItsPassword) {
     }
 }
 
-// A server that fails in one way for every request.
-class FaultServer {
-public:
-    explicit FaultServer(std::function<void(const httplib::Request&, httplib::Response&)> answer) {
-        http_.Get(R"(/(.*))", answer);
-        http_.Post(R"(/(.*))", answer);
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
-    }
-    ~FaultServer() {
-        http_.stop();
-        thread_.join();
-    }
-    std::string HomeUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    httplib::Server http_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-std::string Garbage(std::size_t size) {
-    std::string out(size, '\0');
-    std::uint32_t x = 12345;
-    for (char& c : out) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    return out;
-}
-
 TEST(Store, FailedRepliesShowOneMessageAndChangeNoFile) {
     struct Fault {
         const char* name;
@@ -548,7 +446,7 @@ TEST(Store, CoversThatAreNoPicturesAreNeitherShownNorCached) {
         ASSERT_TRUE(t.WaitFor([&] { return fs::exists(goodCache) && t.store->pendingCovers() == 0; })) << bad;
         t.app.StepFrames(2);
         EXPECT_FALSE(fs::exists(t.Data("img") / library_text::CoverFileName(base + bad))) << bad;
-        EXPECT_EQ(image->sprite.value()->name, "Png/piano") << bad;  // still the placeholder
+        EXPECT_EQ(image->sprite->name, "Png/piano") << bad;  // still the placeholder
         fs::remove(goodCache);
     }
     // A cover that arrives for a cell bound meanwhile to another address is cached, not shown.
@@ -557,11 +455,11 @@ TEST(Store, CoversThatAreNoPicturesAreNeitherShownNorCached) {
     const fs::path goodCache = t.Data("img") / library_text::CoverFileName(base + "good.png");
     ASSERT_TRUE(t.WaitFor([&] { return fs::exists(goodCache); }));
     t.app.StepFrames(2);
-    EXPECT_EQ(image->sprite.value()->name, "Png/piano");
+    EXPECT_EQ(image->sprite->name, "Png/piano");
     // A cached file that is not a picture is fetched again.
     WriteFile(goodCache, "garbage");
     t.store->DownLoadData(base + "good.png", "img", cell);
-    ASSERT_TRUE(t.WaitFor([&] { return image->sprite.value() && image->sprite.value()->name == base + "good.png"; }));
+    ASSERT_TRUE(t.WaitFor([&] { return image->sprite && image->sprite->name == base + "good.png"; }));
     EXPECT_EQ(ReadFile(goodCache), good);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // Writes small OVE scores (version 4; ".evo" scores are the same format) byte by byte, for the
-// reader tests: tracks, lines, measures with their conditions, and the score elements.
+// reader tests: tracks, pages, lines and staves with their geometry, measures with their conditions,
+// and the score elements.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,6 +20,10 @@ inline void Put16(Bytes& b, int v) { Put8(b, (v >> 8) & 0xFF); Put8(b, v & 0xFF)
 inline void Put32(Bytes& b, long long v) { Put16(b, static_cast<int>((v >> 16) & 0xFFFF)); Put16(b, static_cast<int>(v & 0xFFFF)); }
 inline void Set8(Bytes& b, std::size_t at, int v) { b.at(at) = static_cast<std::uint8_t>(v); }
 inline void Set16(Bytes& b, std::size_t at, int v) { Set8(b, at, (v >> 8) & 0xFF); Set8(b, at + 1, v & 0xFF); }
+inline void Set32(Bytes& b, std::size_t at, long long v) {
+    Set16(b, at, static_cast<int>((v >> 16) & 0xFFFF));
+    Set16(b, at + 2, static_cast<int>(v & 0xFFFF));
+}
 
 inline Bytes Gb2312(const std::string& utf8) {
     iconv_t cd = iconv_open("GB2312", "UTF-8");
@@ -260,6 +266,28 @@ inline Bytes CondBarNumber(int declaredLength) {
     return e;
 }
 
+// ---- page geometry (read by the page readers; the strip readers skip it) ----
+
+struct PageSpec {
+    int lines = 1;                             // lines on the page
+    long long width = 2880, height = 3728;     // file units
+    int beginLine = 0, staffInterval = 0, lineInterval = 0, staffInlineInterval = 0, lineBarCount = 0,
+        pageLineCount = 0;
+};
+
+struct StaffSpec {
+    int clef = 0;
+    int keyByte = 0;  // 0 C, 1..7 flats, 8..14 sharps
+    bool visible = false;
+    int offset = 0;   // below the top of its line, file units
+};
+
+struct LineSpec {
+    int yOffset = 0;            // the line's top below the page's top, file units
+    int leftX = 0, rightX = 0;  // file units, signed
+    std::vector<StaffSpec> staves;  // missing ones all 0
+};
+
 // ---- the score ----
 
 struct MeasureSpec {
@@ -286,6 +314,9 @@ struct Score {
     std::vector<int> transposes, programs, clefs;  // per track; missing ones 0
     std::vector<std::vector<Bytes>> extraTracks;    // elements per measure of tracks 2 and up
     std::vector<int> lineBars;  // bar count of each line; empty for one line of every measure
+    std::vector<PageSpec> pages;     // PAGE chunks; none written when empty
+    std::vector<LineSpec> lineSpecs; // geometry of each line; missing ones all 0
+    int trkl = -1;              // the TRKL count, -1 for the number of tracks
     int staves = 2;             // staves of each line
     int staffChunks = -1;       // STAF chunks after each line, -1 for one per staff
     int barl = -1;              // the BARL count, -1 for the number of measures
@@ -296,7 +327,7 @@ struct Score {
     Bytes Build() const {
         Bytes f;
         Chunk(f, "OVSC", Bytes{4, 0, 0, 0});
-        Counted(f, "TRKL", tracks);
+        Counted(f, "TRKL", trkl < 0 ? tracks : trkl);
         auto perTrack = [](const std::vector<int>& v, int t) { return t < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(t)] : 0; };
         for (int t = 0; t < (trakChunks < 0 ? tracks : trakChunks); ++t) {
             Bytes trak(130, 0);
@@ -318,17 +349,46 @@ struct Score {
             }
             Chunk(f, "TITL", title);
         }
+        if (!pages.empty()) {
+            Counted(f, "PAGL", static_cast<int>(pages.size()));
+            for (const PageSpec& p : pages) {
+                Bytes page(42, 0);
+                Set16(page, 0, p.beginLine);
+                Set16(page, 2, p.lines);
+                Set16(page, 8, p.staffInterval);
+                Set16(page, 10, p.lineInterval);
+                Set16(page, 12, p.staffInlineInterval);
+                Set16(page, 14, p.lineBarCount);
+                Set16(page, 16, p.pageLineCount);
+                Set32(page, 34, p.width);
+                Set32(page, 38, p.height);
+                Chunk(f, "PAGE", page);
+            }
+        }
         const std::vector<int> bars = lineBars.empty() ? std::vector<int>{static_cast<int>(measures.size())} : lineBars;
         Counted(f, "LINL", static_cast<int>(bars.size()));
         int first = 0;
-        for (int count : bars) {
-            Bytes line(18, 0);
+        for (std::size_t l = 0; l < bars.size(); ++l) {
+            const LineSpec spec = l < lineSpecs.size() ? lineSpecs[l] : LineSpec{};
+            Bytes line(22, 0);
             Set16(line, 2, first);
-            Set16(line, 4, count);
+            Set16(line, 4, bars[l]);
             Set16(line, 6, staves);
+            Set16(line, 12, spec.yOffset);
+            Set16(line, 14, spec.leftX);
+            Set16(line, 16, spec.rightX);
             Chunk(f, "LINE", line);
-            for (int i = 0; i < (staffChunks < 0 ? staves : staffChunks); ++i) Chunk(f, "STAF", Bytes(28, 0));
-            first += count;
+            for (int i = 0; i < (staffChunks < 0 ? staves : staffChunks); ++i) {
+                const StaffSpec st = i < static_cast<int>(spec.staves.size()) ? spec.staves[static_cast<std::size_t>(i)]
+                                                                              : StaffSpec{};
+                Bytes staff(28, 0);
+                Set8(staff, 7, st.clef);
+                Set8(staff, 8, st.keyByte);
+                Set8(staff, 11, st.visible ? 1 : 0);
+                Set16(staff, 24, st.offset);
+                Chunk(f, "STAF", staff);
+            }
+            first += bars[l];
         }
         Counted(f, "BARL", barl < 0 ? static_cast<int>(measures.size()) : barl);
         for (const MeasureSpec& m : measures) {
@@ -419,6 +479,48 @@ inline Bytes HandPoses(const std::vector<std::string>& names) {
         b.insert(b.end(), 108 * 4, 0);
     }
     return b;
+}
+
+// How LayOutPages lays a score out: lines of `barsPerLine` measures, pages of `linesPerPage` lines
+// (the last line and page may hold fewer), every line `lineGap` below the one before from `top`, the
+// staves of a line `staffGap` apart; all in file units.
+struct PageLayout {
+    int barsPerLine = 2;
+    int linesPerPage = 2;
+    long long width = 2880, height = 3728;
+    int top = 432;
+    int lineGap = 1000;
+    int staffGap = 400;
+    int leftX = 0, rightX = 0;
+    int keyByte = 0;  // of every staff
+};
+
+// Pages, lines and staves for the measures of `s`, as a file of several pages lays them out.
+inline void LayOutPages(Score& s, const PageLayout& layout) {
+    s.lineBars.clear();
+    s.lineSpecs.clear();
+    s.pages.clear();
+    const int measures = static_cast<int>(s.measures.size());
+    for (int first = 0; first < measures; first += layout.barsPerLine) {
+        const int onPage = static_cast<int>(s.lineBars.size()) % layout.linesPerPage;
+        if (onPage == 0) {
+            PageSpec page;
+            page.lines = 0;
+            page.width = layout.width;
+            page.height = layout.height;
+            page.beginLine = static_cast<int>(s.lineBars.size());
+            s.pages.push_back(page);
+        }
+        ++s.pages.back().lines;
+        s.lineBars.push_back(std::min(layout.barsPerLine, measures - first));
+        LineSpec line;
+        line.yOffset = layout.top + onPage * layout.lineGap;
+        line.leftX = layout.leftX;
+        line.rightX = layout.rightX;
+        for (int k = 0; k < s.staves; ++k) line.staves.push_back(StaffSpec{0, layout.keyByte, true, k * layout.staffGap});
+        if (s.staves > 1) line.staves[1].clef = 1;
+        s.lineSpecs.push_back(line);
+    }
 }
 
 }  // namespace evo

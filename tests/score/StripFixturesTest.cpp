@@ -11,6 +11,7 @@
 #include "score/format/OveBytes.h"
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
+#include "tests/score/FullScoreChecks.h"
 #include "tests/score/OveReference.h"
 
 using namespace Overture;
@@ -35,14 +36,6 @@ struct Load {
         ok = reader.OveFile2(bytes);
     }
 };
-
-std::vector<RefNote> NoteOns(const std::vector<MidEvent>& events, int hand) {
-    std::vector<RefNote> ons;
-    for (const MidEvent& e : events)
-        if (e.eventType == 144 && e.track == hand) ons.push_back({e.startTime, e.vaule1});
-    std::sort(ons.begin(), ons.end());
-    return ons;
-}
 
 template <class Reader>
 void ExpectAgreesWithReference(const fs::path& file) {
@@ -88,20 +81,7 @@ template <class Reader>
 void ExpectNoteOnsAgree(const fs::path& file) {
     Load<Reader> load(ReadBytes(file));
     ASSERT_TRUE(load.ok) << load.reader.lastError;
-    for (int staff : {1, 2}) {
-        SCOPED_TRACE("staff " + std::to_string(staff));
-        RefScore ref = ReadReference(file.string() + "-ref.mscx", staff);
-        // Voices in unison sound once.
-        ref.notes.erase(std::unique(ref.notes.begin(), ref.notes.end()), ref.notes.end());
-        const std::vector<RefNote> ours = NoteOns(load.reader.midiEvList, staff - 1);
-        // Event starts carry the file's small playback offsets on top of the notated onset.
-        ASSERT_EQ(ours.size(), ref.notes.size());
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            SCOPED_TRACE("note " + std::to_string(i));
-            EXPECT_EQ(ours[i].pitch, ref.notes[i].pitch);
-            EXPECT_NEAR(ours[i].onset, ref.notes[i].onset, 30);
-        }
-    }
+    fullscore::ExpectNoteOnsAgree(load.reader.midiEvList, file);
 }
 
 // A previous score in the hand-off, to see that a failed load keeps it.
@@ -125,15 +105,6 @@ struct PreviousScore {
     }
 };
 
-// An event as the package loader reads it.
-std::string Describe(const std::vector<MidEvent>& events) {
-    std::string out;
-    for (const MidEvent& e : events)
-        out += std::to_string(e.eventType) + "@" + std::to_string(e.startTime) + ":" + std::to_string(e.vaule1) + "," +
-               std::to_string(e.vaule2) + "," + std::to_string(e.track) + " ";
-    return out;
-}
-
 }  // namespace
 
 TEST(StripFixtures, EveryVersion4FileLoadsAndAgreesWithItsReference) {
@@ -147,9 +118,7 @@ TEST(StripFixtures, EveryVersion4FileLoadsAndAgreesWithItsReference) {
 }
 
 TEST(StripFixtures, NoteOnsOfBothStavesAgreeWithTheReference) {
-    for (const char* name : {"note-scale-c.ove", "key.ove", "harmony 2.ove", "tuplet 2.ove", "note-voices.ove",
-                             "note-voices-3.ove", "note-cross-staff.ove", "beam - multiple voices.ove", "note.ove",
-                             "note-dot.ove", "note-accidental.ove", "clef-2.ove", "slur.ove"}) {
+    for (const char* name : fullscore::kNoteOnFixtures) {
         SCOPED_TRACE(name);
         ExpectNoteOnsAgree<OveParse3>(FixtureDir() / name);
         ExpectNoteOnsAgree<OveParse>(FixtureDir() / name);
@@ -217,37 +186,15 @@ TEST(StripFixtures, Version3FilesAreRefusedWithAReasonAndTheHandOffKept) {
     }
 }
 
-// A cut inside any chunk, or at a chunk boundary before the last measure data, is refused; a cut
-// after it reads as the whole file does.
 TEST(StripFixtures, CutFilesAreRefusedUntilTheLastMeasureData) {
     for (const fs::path& file : Version4Files()) {
         SCOPED_TRACE(file.filename().string());
-        const Bytes bytes = ReadBytes(file);
-        Load<OveParse3> whole(bytes);
-        ASSERT_TRUE(whole.ok);
-        const std::string wholeEvents = Describe(whole.reader.midiEvList);
-        SharedList<MidEvent> published = OveData::midiEvList;
-
-        const Cuts cuts = CutsOf(bytes);
-        for (std::size_t cut : cuts.inside) {
-            SCOPED_TRACE("cut inside a chunk at " + std::to_string(cut));
-            Load<OveParse3> part(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-            EXPECT_FALSE(part.ok);
-            EXPECT_FALSE(part.reader.lastError.empty());
-            EXPECT_TRUE(OveData::midiEvList.SameListAs(published));
-        }
-        for (std::size_t cut : cuts.boundaries) {
-            SCOPED_TRACE("cut between chunks at " + std::to_string(cut));
-            Load<OveParse3> part(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-            if (cut < cuts.lastMeasureData) {
-                EXPECT_FALSE(part.ok);
-                EXPECT_FALSE(part.reader.lastError.empty());
-                EXPECT_TRUE(OveData::midiEvList.SameListAs(published));
-            } else {
-                ASSERT_TRUE(part.ok) << part.reader.lastError;
-                EXPECT_EQ(Describe(part.reader.midiEvList), wholeEvents);
-                published = OveData::midiEvList;
-            }
-        }
+        fullscore::ExpectCutsRefusedUntilTheLastMeasureData(
+            ReadBytes(file),
+            [](const Bytes& bytes) {
+                Load<OveParse3> load(bytes);
+                return fullscore::LoadResult{load.ok, load.reader.lastError, fullscore::Describe(load.reader.midiEvList)};
+            },
+            OveData::midiEvList);
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
-// Helpers of the full-score reader tests: a load of a generated score and a short text of events.
+// Helpers of the full-score reader tests: a load of a generated score, a short text of events, and
+// generated scores that several tests read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -59,6 +63,16 @@ inline evo::ContainerSpec Quarter(int key, int tick = 0, int x = 0) {
     return c;
 }
 
+// A container of `notes`, a quarter unless `noteType` says otherwise.
+inline evo::ContainerSpec Notes(std::vector<evo::NoteSpec> notes, int tick = 0, int x = 0, int noteType = 3) {
+    evo::ContainerSpec c;
+    c.tick = tick;
+    c.x = x;
+    c.noteType = noteType;
+    c.notes = std::move(notes);
+    return c;
+}
+
 // A score of one 4/4 measure at 120 with the elements of its two tracks.
 inline evo::Score OneMeasure(std::vector<evo::Bytes> track0, std::vector<evo::Bytes> track1 = {}) {
     evo::Score s;
@@ -67,6 +81,43 @@ inline evo::Score OneMeasure(std::vector<evo::Bytes> track0, std::vector<evo::By
     m.track1 = std::move(track1);
     s.measures = {m};
     return s;
+}
+
+// Four measures: repeat start and segno; first ending and repeat end; second ending, to-coda and
+// D.S. al coda; coda and fine. The to-coda (end of measure 2) and the coda (start of measure 3)
+// stand at the same tick.
+inline evo::Score FormScore() {
+    evo::MeasureSpec a, b, c, d;
+    a.leftBarline = 2;
+    a.repeatCodes = {0};
+    b.numericEnding = true;
+    b.rightBarline = 3;
+    c.numericEnding = true;
+    c.repeatCodes = {2, 3};
+    d.repeatCodes = {1, 7};
+    evo::Score s;
+    s.measures = {a, b, c, d};
+    const int keys[] = {60, 62, 64, 65};
+    for (std::size_t i = 0; i < 4; ++i) s.measures[i].track0 = {evo::Container(Quarter(keys[i]))};
+    return s;
+}
+
+inline const std::set<int> kMarkers{240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 252, 253, 138};
+
+inline int IndexOf(const std::vector<Overture::MidEvent>& events, int code) {
+    const auto it = std::find_if(events.begin(), events.end(), [code](const Overture::MidEvent& e) { return e.eventType == code; });
+    return it == events.end() ? -1 : static_cast<int>(it - events.begin());
+}
+
+// The markers of FormScore in the sorted list, each linked to its target.
+inline void ExpectFormLinked(const std::vector<Overture::MidEvent>& events) {
+    EXPECT_EQ(Events(events, kMarkers), "240@-2:0 252@-1:0 244@1919:0 243@3837:0 245@3839:0 249@5757:0 253@5759:0 "
+                                        "246@5759:0 138@7679:120");
+    auto linkOf = [&](int code) { return events[static_cast<std::size_t>(IndexOf(events, code))].vaule2; };
+    EXPECT_EQ(linkOf(243), IndexOf(events, 240) + 1);
+    EXPECT_EQ(linkOf(244), IndexOf(events, 245) + 1);
+    EXPECT_EQ(linkOf(253), IndexOf(events, 246) + 1);
+    EXPECT_EQ(linkOf(249), IndexOf(events, 252) + 1);
 }
 
 }  // namespace stripkit

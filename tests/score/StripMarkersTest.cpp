@@ -19,44 +19,12 @@ using RT = OveEnum::RepeatType;
 
 namespace {
 
-// Four measures: repeat start and segno; first ending and repeat end; second ending, to-coda and
-// D.S. al coda; coda and fine. The to-coda (end of measure 2) and the coda (start of measure 3)
-// stand at the same tick.
-evo::Score FormScore() {
-    MeasureSpec a, b, c, d;
-    a.leftBarline = 2;
-    a.repeatCodes = {0};
-    b.numericEnding = true;
-    b.rightBarline = 3;
-    c.numericEnding = true;
-    c.repeatCodes = {2, 3};
-    d.repeatCodes = {1, 7};
-    evo::Score s;
-    s.measures = {a, b, c, d};
-    const int keys[] = {60, 62, 64, 65};
-    for (std::size_t i = 0; i < 4; ++i) s.measures[i].track0 = {evo::Container(Quarter(keys[i]))};
-    return s;
-}
-
-const std::set<int> kMarkers{240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 252, 253, 138};
-
-int IndexOf(const std::vector<MidEvent>& events, int code) {
-    const auto it = std::find_if(events.begin(), events.end(), [code](const MidEvent& e) { return e.eventType == code; });
-    return it == events.end() ? -1 : static_cast<int>(it - events.begin());
-}
-
 template <class Reader>
 void ExpectLinkedForm() {
     Read<Reader> read(FormScore());
     ASSERT_TRUE(read.ok) << read.reader.lastError;
     const std::vector<MidEvent>& events = read.reader.midiEvList;
-    EXPECT_EQ(Events(events, kMarkers), "240@-2:0 252@-1:0 244@1919:0 243@3837:0 245@3839:0 249@5757:0 253@5759:0 "
-                                        "246@5759:0 138@7679:120");
-    auto linkOf = [&](int code) { return events[static_cast<std::size_t>(IndexOf(events, code))].vaule2; };
-    EXPECT_EQ(linkOf(243), IndexOf(events, 240) + 1);
-    EXPECT_EQ(linkOf(244), IndexOf(events, 245) + 1);
-    EXPECT_EQ(linkOf(253), IndexOf(events, 246) + 1);
-    EXPECT_EQ(linkOf(249), IndexOf(events, 252) + 1);
+    ExpectFormLinked(events);
     // At one tick the events keep their reading order: the note-off before a note-on, the time
     // signature after the markers of the same measure start.
     EXPECT_EQ(Events(events, {251}), "251@-1:4 251@1919:1000 251@3839:1000 251@5759:1000");

@@ -25,15 +25,6 @@ constexpr float kCentre = 845;
 
 float X(int offset) { return 800.0f * static_cast<float>(offset + 64) / 1088.0f + 66.0f; }
 
-ContainerSpec Notes(std::vector<NoteSpec> notes, int tick = 0, int x = 0, int noteType = 3) {
-    ContainerSpec c;
-    c.tick = tick;
-    c.x = x;
-    c.noteType = noteType;
-    c.notes = std::move(notes);
-    return c;
-}
-
 const MeasBdatData& Track(const Read<OveParse3>& read, int measure = 0, int track = 0) {
     return read.reader.measData.at(static_cast<std::size_t>(measure)).measBdatData.at(static_cast<std::size_t>(track));
 }

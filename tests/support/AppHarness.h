@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "host/CurlWebLoader.h"
 #include "host/scripted/MemoryCredentialStore.h"
 #include "host/scripted/ScriptedHost.h"
 
@@ -45,6 +46,9 @@ public:
     const std::vector<std::string>& engineLog() const { return engineLog_; }
 
 private:
+    // The engine's web loader over libcurl, with more workers than the app's: what limits the
+    // loads at once is then the caller's own limit.
+    host::ScopedWebLoader web_{8};
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<host::ScriptedHost> host_;
     std::unique_ptr<host::MemoryCredentialStore> secrets_;

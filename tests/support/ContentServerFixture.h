@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,13 @@ public:
     // "http://127.0.0.1:PORT": the app's "homeurl".
     std::string HomeUrl() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
     const fs::path& root() const { return root_; }
+    // The descrambling table the seed wrote for the app ("scramble" in velto.conf), "" when none.
+    std::string ScrambleTable() const {
+        std::ifstream in(root_ / "velto.conf");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("scramble = ", 0) == 0) return line.substr(11);
+        return "";
+    }
 
     std::vector<std::string> Log() const {
         std::lock_guard lock(lock_);

@@ -77,6 +77,8 @@ void Seed::Run() {
 
 void Seed::Gather() {
     const fs::path& src = options_.source;
+    if (!score_scramble::ValidTable(options_.scrambleTable))
+        throw std::runtime_error("seed: the scramble table must be 16 distinct printable characters");
     lists_ = {{1, "入门曲集", 0}, {2, "五线谱练习", 0}, {3, "节奏与鼓", 0},   {4, "简谱", 1},
               {5, "五线谱", 1},   {6, "MIDI 曲库", 1},  {7, "节奏", 1},      {8, "鼓", 1},
               {9, "录音与视频", 1}};
@@ -92,7 +94,7 @@ void Seed::Gather() {
                           {"greensleeves.txt", "绿袖子: 英国民歌, 6/8 拍", "英国民歌"}};
     for (const Tune& t : tunes) {
         const auto text = ReadBytes(src / "tests/practice/fixtures" / t.file);
-        Score s{t.title, ".velto", Bytes(score_scramble::Scramble(std::string(text.begin(), text.end()))), {1, 4}};
+        Score s{t.title, ".velto", Bytes(score_scramble::Scramble(std::string(text.begin(), text.end()), options_.scrambleTable)), {1, 4}};
         s.author = t.author;
         s.cate = "简谱";
         s.recommended = true;
@@ -220,6 +222,7 @@ void Seed::Write() {
     fs::remove_all(site, ec);
     fs::remove(out / "velto.db", ec);
     fs::create_directories(site);
+    WriteText(out / "velto.conf", "# Settings of the app for the data of this server.\nscramble = " + options_.scrambleTable + "\n");
 
     Database db((out / "velto.db").string());
     db.CreateSchema();

@@ -8,7 +8,8 @@
 namespace contentserver {
 
 // Builds a content server's folder from files of the repository, the same every time:
-// "site/" (book list, covers, picture pages, score files, pages) and "velto.db".
+// "site/" (book list, covers, picture pages, score files, pages), "velto.db", and "velto.conf"
+// with the settings an app needs for this data (the descrambling table).
 class Seed {
 public:
     struct Options {
@@ -17,6 +18,9 @@ public:
         std::filesystem::path out;     // replaced whole
         std::string demoPassword = "demo1234";  // of the demo users 13800000000 (demo) and 13900000000
         int iterations = 200000;
+        // The table the numbered-notation texts are scrambled with; written for the app as its
+        // setting "scramble" into "velto.conf" beside the data.
+        std::string scrambleTable = "kqxmzpwjrtunysvh";
     };
 
     // One score of the catalogue. Lists are the list ids it appears in, in order.

@@ -1,6 +1,8 @@
 // velto-seed: builds the content server's folder from the repository's files.
 //   velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]
-// (N: PBKDF2 rounds of the demo users' password hashes, 200000 unless given)
+//              [--scramble-table TABLE]
+// (N: PBKDF2 rounds of the demo users' password hashes, 200000 unless given; TABLE: the 16
+// characters the scores are scrambled with, written to DIR/velto.conf as the app's "scramble")
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -18,8 +20,10 @@ int main(int argc, char** argv) {
         else if (a == "--out" && hasValue) options.out = argv[++i];
         else if (a == "--demo-password" && hasValue) options.demoPassword = argv[++i];
         else if (a == "--iterations" && hasValue) options.iterations = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--scramble-table" && hasValue) options.scrambleTable = argv[++i];
         else {
-            std::cerr << "usage: velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]\n";
+            std::cerr << "usage: velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]"
+                         " [--scramble-table TABLE]\n";
             return 2;
         }
     }

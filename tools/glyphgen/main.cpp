@@ -43,6 +43,8 @@ struct Glyph {
     Size size;
     int pixelsPerUnit;
     float barHeight = 0;
+    std::string degree;  // a digit set into the head
+    bool hollow = false;  // the digit inked, the head cut back around it; else cut out of the head
 };
 
 std::string Utf8(char32_t c) {
@@ -85,11 +87,11 @@ std::vector<Glyph> Table() {
     t.push_back(Music("Brace", U'\uE000', {"\uE000", 35}, 4));
     // Accidentals: sized beside digits drawn at scale 2 (a sharp 13 px high at scale 1).
     const Size accidental{"\uE262", 13};
-    t.push_back(Music("Sharp", U'\uE262', accidental));
-    t.push_back(Music("Flat", U'\uE260', accidental));
-    t.push_back(Music("Reduction", U'\uE261', accidental));
-    t.push_back(Music("DoubleSharps", U'\uE263', accidental));
-    t.push_back(Music("DoubleFlat", U'\uE264', accidental));
+    t.push_back(Music("Sharp", U'\uE262', accidental, 3));
+    t.push_back(Music("Flat", U'\uE260', accidental, 3));
+    t.push_back(Music("Reduction", U'\uE261', accidental, 3));
+    t.push_back(Music("DoubleSharps", U'\uE263', accidental, 3));
+    t.push_back(Music("DoubleFlat", U'\uE264', accidental, 3));
     // Repeat marks, drawn at scale 2: a segno 12 px high at scale 1, the others at its size.
     const Size mark{"\uE047", 12};
     t.push_back(Music("Segno", U'\uE047', mark));
@@ -102,6 +104,21 @@ std::vector<Glyph> Table() {
     t.push_back(Music("WholeNote", U'\uE0A2', Staff(1)));
     t.push_back(Music("HalfNote", U'\uE0A3', Staff(1)));
     t.push_back(Music("BlackNote", U'\uE0A4', Staff(1)));
+    // The heads of the modes that label each head with its degree ("BlackNote_3"), finer grained
+    // so that the digit stays legible.
+    struct Head {
+        const char* name;
+        char32_t code;
+        bool hollow;
+    };
+    for (const Head& head :
+         {Head{"WholeNote", U'\uE0A2', true}, {"HalfNote", U'\uE0A3', true}, {"BlackNote", U'\uE0A4', false}})
+        for (char d = '1'; d <= '7'; ++d) {
+            Glyph g = Music(std::string(head.name) + "_" + d, head.code, Staff(1), 6);
+            g.degree = std::string(1, d);
+            g.hollow = head.hollow;
+            t.push_back(g);
+        }
     t.push_back(Music("QuarterRest", U'\uE4E5', Staff(1)));
     t.push_back(Music("EightRest", U'\uE4E6', Staff(1)));
     t.push_back(Music("16thRest", U'\uE4E7', Staff(1)));
@@ -212,6 +229,64 @@ bool WriteRendered(const std::filesystem::path& folder, const Glyph& g, const st
     return WriteTemplate(folder, g.name, w, h, alpha, g.pixelsPerUnit);
 }
 
+// A head with its degree digit centred on the head's ink, 0.7 of its height: cut out of a black
+// head; inked in a hollow head, whose ring is cut back around the digit's strokes.
+bool WriteDegreeHead(const std::filesystem::path& folder, const Glyph& g, const std::string& musicFont,
+                     const std::string& digitFont) {
+    const int pixels = static_cast<int>(std::lround(g.size.units * static_cast<float>(g.pixelsPerUnit)));
+    SDL_Surface* head = Render(musicFont, std::max(pixels, 1), g.text);
+    if (!head) return false;
+    const Ink ink = InkOf(head);
+    constexpr int probe = 400;
+    SDL_Surface* sample = Render(digitFont, probe, g.degree);
+    const Ink sampleInk = sample ? InkOf(sample) : Ink{0, 0, -1, -1};
+    if (sample) SDL_FreeSurface(sample);
+    if (ink.empty() || sampleInk.empty()) {
+        SDL_FreeSurface(head);
+        return false;
+    }
+    const float wanted = 0.7f * static_cast<float>(ink.y1 - ink.y0 + 1);
+    const float sampleHeight = static_cast<float>(sampleInk.y1 - sampleInk.y0 + 1);
+    SDL_Surface* digit = Render(digitFont, static_cast<int>(std::lround(probe * wanted / sampleHeight)), g.degree);
+    const Ink digitInk = digit ? InkOf(digit) : Ink{0, 0, -1, -1};
+    if (digitInk.empty()) {
+        if (digit) SDL_FreeSurface(digit);
+        SDL_FreeSurface(head);
+        return false;
+    }
+    const int w = ink.x1 - ink.x0 + 3, h = ink.y1 - ink.y0 + 3;
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int y = ink.y0; y <= ink.y1; ++y)
+        for (int x = ink.x0; x <= ink.x1; ++x)
+            alpha[static_cast<std::size_t>((y - ink.y0 + 1) * w + (x - ink.x0 + 1))] = Alpha(head, x, y);
+    // Centre of the digit's ink on the centre of the head's ink, both in the template's texels.
+    const int dx = (w - (digitInk.x1 - digitInk.x0 + 1)) / 2 - digitInk.x0;
+    const int dy = (h - (digitInk.y1 - digitInk.y0 + 1)) / 2 - digitInk.y0;
+    std::vector<int> d(alpha.size(), 0);  // the digit's coverage in the template's texels
+    for (int y = digitInk.y0; y <= digitInk.y1; ++y)
+        for (int x = digitInk.x0; x <= digitInk.x1; ++x) {
+            const int tx = x + dx, ty = y + dy;
+            if (tx >= 0 && ty >= 0 && tx < w && ty < h) d[static_cast<std::size_t>(ty * w + tx)] = Alpha(digit, x, y);
+        }
+    SDL_FreeSurface(digit);
+    constexpr int halo = 3;  // texels of the ring cut away around the digit
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * w + x);
+            if (!g.hollow) {
+                alpha[i] = static_cast<std::uint8_t>(std::max(0, alpha[i] - d[i]));
+                continue;
+            }
+            int near = 0;
+            for (int v = std::max(0, y - halo); v <= std::min(h - 1, y + halo); ++v)
+                for (int u = std::max(0, x - halo); u <= std::min(w - 1, x + halo); ++u)
+                    near = std::max(near, d[static_cast<std::size_t>(v * w + u)]);
+            alpha[i] = static_cast<std::uint8_t>(std::max(alpha[i] * (255 - near) / 255, d[i]));
+        }
+    SDL_FreeSurface(head);
+    return WriteTemplate(folder, g.name, w, h, alpha, g.pixelsPerUnit);
+}
+
 bool WriteBar(const std::filesystem::path& folder, const Glyph& g) {
     const int inkW = static_cast<int>(std::lround(g.size.units * static_cast<float>(g.pixelsPerUnit)));
     const int inkH = static_cast<int>(std::lround(g.barHeight * static_cast<float>(g.pixelsPerUnit)));
@@ -239,7 +314,10 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (const Glyph& g : Table()) {
-        const bool ok = g.face == Face::Bar ? WriteBar(folder, g) : WriteRendered(folder, g, fonts.at(g.face));
+        bool ok = false;
+        if (g.face == Face::Bar) ok = WriteBar(folder, g);
+        else if (!g.degree.empty()) ok = WriteDegreeHead(folder, g, fonts.at(Face::Music), fonts.at(Face::Digits));
+        else ok = WriteRendered(folder, g, fonts.at(g.face));
         if (!ok) {
             std::cerr << "glyphgen: cannot make " << g.name << ": " << TTF_GetError() << "\n";
             ++failed;

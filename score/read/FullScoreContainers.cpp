@@ -1,6 +1,6 @@
-// Note and rest containers of the strip readers: the notes of the model and the note-on and
+// Note and rest containers of the full-score readers: the notes of the model and the note-on and
 // note-off events, in numbered or in staff notation.
-#include "score/strip/StripReader.h"
+#include "score/read/FullScoreReader.h"
 
 #include <algorithm>
 #include <numeric>
@@ -41,7 +41,7 @@ void RewriteAccidental(Note& note, int pitch, const std::vector<float>& sharpsAn
 
 }  // namespace
 
-void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, int t) {
+void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, int t) {
     const ContainerRecord c = DecodeContainer(tmp, type);
     ++noteIndex;
     measHaveNote = true;
@@ -52,6 +52,7 @@ void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, i
     }
 
     const bool staff = variant_.staffNotation;
+    const bool followCross = staff || variant_.numberedFollowsCross;
     const auto skipUnderlines = [this, t](int k, std::size_t i) { return IsUnderline(k, t, i); };
     const Stem stem = !c.beamed ? Stem{false, PlainStem(c)}
                                 : staff ? BeamStem(c, m, t, x) : BeamStem(c, m, t, x, skipUnderlines);
@@ -61,12 +62,15 @@ void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, i
     int cross = 0;
     float centre = staffCentre(t);
     std::vector<Note> notes;
+    notes.reserve(c.notes.size());
     std::vector<AddedNote> added;
 
     for (const NoteRecord& r : c.notes) {
-        Note note = ContainerNote(c, r, stem, t, cross);
-        const int length = NominalLength(r.length, c.noteType);
+        Note note = ContainerNote(c, r, stem, t, cross, followCross);
+        const int length = variant_.nominalLengths ? NominalLength(r.length, c.noteType) : r.length;
         note.noteX = staff ? x + static_cast<float>(seconds.Next(r.line)) : x;
+        // A numbered note of the page readers stands on its staff's middle line until its chord is stacked.
+        if (!followCross) note.noteY = note.noteStaffCenter;
         centre = note.noteStaffCenter;
         if (!staff) {
             if (note.noteAccidental == AT::Accidental_Sharp || note.noteAccidental == AT::Accidental_Flat)
@@ -91,7 +95,7 @@ void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, i
                     }
             }
             ExtendTie(t, c.voice, r.key, end, r.tie == static_cast<int>(TT::Tie_End));
-            notes.push_back(note);
+            notes.push_back(std::move(note));
             continue;
         }
 
@@ -116,21 +120,12 @@ void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, i
             note.noteVoice = c.voice;
         }
 
-        // Screens advance one at a time; a note right of the last one stays on it.
-        const auto& screen = oneScreenLine.at(static_cast<std::size_t>(screenI));
-        if (screen[0] < on.x && on.x < screen[1]) {
-            on.screenNO = screenI;
-        } else if (on.x > screen[1]) {
-            if (screenI + 1 < static_cast<int>(oneScreenLine.size())) ++screenI;
-            on.screenNO = screenI;
-        }
+        PlaceNoteOn(on);
 
         const bool right = r.head == 9 || (r.head != 8 && t == 0);
         on.track = right ? 0 : 1;
         std::vector<MidEvent>& hand = right ? RightNoteOnList : LeftNoteOnList;
         if (!Repeated(hand, on, barTicks)) {
-            hand.push_back(on);
-            ++measNoteOnCount;
             MidEvent off;
             off.eventType = 128;
             off.startTime = end;
@@ -138,16 +133,18 @@ void StripReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m, i
             off.track = t;
             off.vaule1 = on.vaule1;
             off.vaule2 = ClampMidi(r.offVelocity);
-            midiEvList.push_back(off);
+            hand.push_back(std::move(on));
+            ++measNoteOnCount;
+            midiEvList.push_back(std::move(off));
             added.push_back({right, hand.size() - 1, midiEvList.size() - 1, r.key, c.voice,
                              r.tie == static_cast<int>(TT::Tie_Start)});
         }
-        notes.push_back(note);
+        notes.push_back(std::move(note));
     }
     FinishChord(notes, c, m, t, x, tick, centre, added);
 }
 
-void StripReader::ReadRest(const ContainerRecord& c, int m, int t, float x) {
+void FullScoreReader::ReadRest(const ContainerRecord& c, int m, int t, float x) {
     Note rest;
     rest.isNote = false;
     rest.noteIsGrace = c.grace;
@@ -157,7 +154,7 @@ void StripReader::ReadRest(const ContainerRecord& c, int m, int t, float x) {
     rest.noteKey = noteKey;
     rest.noteClef = noteClef;
     if (variant_.staffNotation) {
-        rest.noteY = staffCenter + static_cast<float>((c.restLine * LineSpace) / 2) - static_cast<float>(trackShift() * t);
+        rest.noteY = staffCentre(t) + static_cast<float>((c.restLine * LineSpace) / 2);
     } else {
         rest.noteY = staffCentre(t);
         AddUnderlines(c, m, t, x, rest.noteY);
@@ -166,7 +163,7 @@ void StripReader::ReadRest(const ContainerRecord& c, int m, int t, float x) {
     if (!(c.voiceByte & 0x08)) dataAt(m, t).noteData.push_back({rest});
 }
 
-void StripReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c, int m, int t, float x, int tick,
+void FullScoreReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c, int m, int t, float x, int tick,
                               float lastCentre, std::vector<AddedNote>& added) {
     ContainerMarks marks;
     if (c.hasArticulations) {
@@ -215,7 +212,10 @@ void StripReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c
         return;
     }
     // A numbered chord stands 40 apart, lowest pitch on the staff centre.
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.noteMid < b.noteMid; });
+    // Insertion, stable: a chord has a few notes.
+    for (auto it = notes.begin(); it != notes.end(); ++it)
+        std::rotate(std::upper_bound(notes.begin(), it, *it, [](const Note& a, const Note& b) { return a.noteMid < b.noteMid; }),
+                    it, it + 1);
     for (std::size_t k = 0; k < notes.size(); ++k) notes[k].noteY = lastCentre + 40.0f * static_cast<float>(k);
     if (c.noteType >= 4 && !c.beamed) {
         if (notes.empty()) throw OveError("a container without notes needs underlines");
@@ -224,7 +224,7 @@ void StripReader::FinishChord(std::vector<Note>& notes, const ContainerRecord& c
     StoreChord(std::move(notes), m, t, tick, c.voice);
 }
 
-void StripReader::AddUnderlines(const ContainerRecord& c, int m, int t, float x, float centre) {
+void FullScoreReader::AddUnderlines(const ContainerRecord& c, int m, int t, float x, float centre) {
     if (c.noteType < 4 || c.beamed) return;
     const int count = c.noteType >= 5 && c.noteType <= 9 ? c.noteType - 3 : 1;
     std::vector<Beam> lines(static_cast<std::size_t>(count));
@@ -237,7 +237,7 @@ void StripReader::AddUnderlines(const ContainerRecord& c, int m, int t, float x,
     underlinesOf(m, t).push_back(true);
 }
 
-void StripReader::StoreChord(std::vector<Note> notes, int m, int t, int tick, int voice) {
+void FullScoreReader::StoreChord(std::vector<Note> notes, int m, int t, int tick, int voice) {
     auto& noteData = dataAt(m, t).noteData;
     if (!notes.empty()) {
         for (const StoredChord& s : stored_) {
@@ -259,7 +259,7 @@ void StripReader::StoreChord(std::vector<Note> notes, int m, int t, int tick, in
     noteData.push_back(std::move(notes));
 }
 
-void StripReader::ExtendTie(int t, int voice, int key, int endTick, bool chainEnds) {
+void FullScoreReader::ExtendTie(int t, int voice, int key, int endTick, bool chainEnds) {
     for (auto it = pendingTies_.begin(); it != pendingTies_.end(); ++it) {
         if (it->track != t || it->voice != voice || it->key != key) continue;
         midiEvList[it->offIndex].startTime = CheckedInt(std::max<long long>(endTick, it->onStart + 1LL), "note end tick");
@@ -268,13 +268,20 @@ void StripReader::ExtendTie(int t, int voice, int key, int endTick, bool chainEn
     }
 }
 
-bool StripReader::IsUnderline(int m, int t, std::size_t array) const {
-    const auto& flags = underlines_.at(static_cast<std::size_t>(m))[static_cast<std::size_t>(t)];
+bool FullScoreReader::IsUnderline(int m, int t, std::size_t array) const {
+    const auto at = static_cast<std::size_t>(MeasureOrdinal(m));
+    if (at >= underlines_.size() || t < 0 || t > 1) return false;
+    const auto& flags = underlines_[at][static_cast<std::size_t>(t)];
     return array < flags.size() && flags[array];
 }
 
-std::vector<bool>& StripReader::underlinesOf(int m, int t) {
-    return underlines_.at(static_cast<std::size_t>(m))[static_cast<std::size_t>(t)];
+std::vector<bool>& FullScoreReader::underlinesOf(int m, int t) {
+    // One entry for each measure that has underlines or beams, up to the last.
+    const int ordinal = MeasureOrdinal(m);
+    if (ordinal < 0 || t < 0 || t > 1) throw OveError("underlines of no measure");
+    const auto at = static_cast<std::size_t>(ordinal);
+    if (at >= underlines_.size()) underlines_.resize(at + 1);
+    return underlines_[at][static_cast<std::size_t>(t)];
 }
 
 }  // namespace Overture

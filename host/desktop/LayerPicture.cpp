@@ -48,9 +48,11 @@ std::size_t CodePoints(const std::string& s) {
 struct Canvas {
     int width, height;
     std::vector<float> px;  // r, g, b, a per pixel, premultiplied
-    bool inked = false;
+    int x0, y0, x1 = 0, y1 = 0;  // around every pixel drawn
 
-    Canvas(int w, int h) : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0.0f) {}
+    Canvas(int w, int h)
+        : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0.0f), x0(w), y0(h) {}
+    bool inked() const { return x1 > x0 && y1 > y0; }
 
     // A premultiplied colour over the pixel.
     void Over(int x, int y, float r, float g, float b, float a) {
@@ -61,19 +63,27 @@ struct Canvas {
         p[1] = g + p[1] * k;
         p[2] = b + p[2] * k;
         p[3] = a + p[3] * k;
-        inked = true;
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
     }
     void Over(int x, int y, engine::Color c, float coverage) {
         const float a = c.a * coverage;
         Over(x, y, c.r * a, c.g * a, c.b * a, a);
     }
-    void ToStraight(std::vector<std::uint8_t>& out) const {
-        out.resize(px.size());
-        for (std::size_t i = 0; i < px.size(); i += 4) {
-            const float a = std::clamp(px[i + 3], 0.0f, 1.0f);
-            const float k = a > 0 ? 255 / a : 0;
-            for (int c = 0; c < 3; ++c) out[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(px[i + static_cast<std::size_t>(c)] * k + 0.5f, 0.0f, 255.0f));
-            out[i + 3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+    // What was drawn, in straight colour.
+    void Cut(ImagePatch& out) const {
+        out.left = x0, out.top = y0;
+        out.width = x1 - x0, out.height = y1 - y0;
+        out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+        std::uint8_t* o = out.rgba.data();
+        for (int y = y0; y < y1; ++y) {
+            const float* p = px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+            for (int x = x0; x < x1; ++x, p += 4, o += 4) {
+                const float a = std::clamp(p[3], 0.0f, 1.0f);
+                const float k = a > 0 ? 255 / a : 0;
+                for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(p[c] * k + 0.5f, 0.0f, 255.0f));
+                o[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+            }
         }
     }
 };
@@ -207,6 +217,16 @@ void LayerPicture::Gather(const engine::GameObject& object) {
             }
             item.count = triangles_.size() - item.first;
             if (item.count == 0) continue;
+            item.firstChunk = chunks_.size();
+            for (std::size_t c = item.first; c < triangles_.size(); c += kChunk) {
+                Vec2 clo{INFINITY, INFINITY}, chi{-INFINITY, -INFINITY};
+                for (std::size_t i = c; i < std::min(c + kChunk, triangles_.size()); ++i)
+                    for (Vec2 p : {triangles_[i].a, triangles_[i].b, triangles_[i].c}) {
+                        clo = {std::min(clo.x, p.x), std::min(clo.y, p.y)};
+                        chi = {std::max(chi.x, p.x), std::max(chi.y, p.y)};
+                    }
+                chunks_.push_back(Around(clo, chi, kEdge));
+            }
             item.bounds = Around(lo, hi, kEdge);
             Add(std::move(item));
         } else if (const auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(component.get())) {
@@ -231,17 +251,18 @@ void LayerPicture::Gather(const engine::GameObject& object) {
             item.anchor = text->anchor;
             item.position = object.WorldPosition();
             if (!Finite(item.position)) continue;
-            // Wide enough for any font: a character is at most a size wide, a line two sizes high.
-            const float reach = static_cast<float>(item.pixelSize) * static_cast<float>(CodePoints(text->text) + 2);
-            item.bounds = Around(item.position, item.position, reach);
+            // Room for any font and anchor: a character at most a size wide, a line 1.5 sizes high.
+            const float px = static_cast<float>(item.pixelSize);
+            const float wide = px * static_cast<float>(CodePoints(text->text) + 1), high = px * 1.5f;
+            item.bounds = {item.position.x - wide, item.position.y - high, 2 * wide, 2 * high};
             Add(std::move(item));
         }
     }
     for (const auto& child : object.children()) Gather(*child);
 }
 
-bool LayerPicture::Paint(FontLibrary& fonts, int left, int top, int width, int height, std::vector<std::uint8_t>& rgba) const {
-    rgba.clear();
+bool LayerPicture::Paint(FontLibrary& fonts, int left, int top, int width, int height, ImagePatch& out) const {
+    out = {};
     if (width <= 0 || height <= 0) return false;
     const Frame frame{left, top, width, height};
     const Rect area = frame.Area();
@@ -263,12 +284,16 @@ bool LayerPicture::Paint(FontLibrary& fonts, int left, int top, int width, int h
                 if (ink && !(item.color == inkColor)) flush();
                 inkColor = item.color;
                 ink = true;
-                for (std::size_t i = item.first; i < item.first + item.count; ++i) {
-                    const Triangle& t = triangles_[i];
-                    const float x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
-                    const float y0 = std::min({t.a.y, t.b.y, t.c.y}), y1 = std::max({t.a.y, t.b.y, t.c.y});
-                    if (x1 < area.x || x0 > area.xMax() || y1 < area.y || y0 > area.yMax()) continue;
-                    coverage.AddTriangle(frame.ToPixels(t.a), frame.ToPixels(t.b), frame.ToPixels(t.c));
+                const std::size_t end = item.first + item.count;
+                for (std::size_t c = item.first, chunk = item.firstChunk; c < end; c += kChunk, ++chunk) {
+                    if (!Overlaps(area, chunks_[chunk])) continue;
+                    for (std::size_t i = c; i < std::min(c + kChunk, end); ++i) {
+                        const Triangle& t = triangles_[i];
+                        const float x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
+                        const float y0 = std::min({t.a.y, t.b.y, t.c.y}), y1 = std::max({t.a.y, t.b.y, t.c.y});
+                        if (x1 < area.x || x0 > area.xMax() || y1 < area.y || y0 > area.yMax()) continue;
+                        coverage.AddTriangle(frame.ToPixels(t.a), frame.ToPixels(t.b), frame.ToPixels(t.c));
+                    }
                 }
                 break;
             }
@@ -283,8 +308,8 @@ bool LayerPicture::Paint(FontLibrary& fonts, int left, int top, int width, int h
         }
     }
     flush();
-    if (!canvas.inked) return false;
-    canvas.ToStraight(rgba);
+    if (!canvas.inked()) return false;
+    canvas.Cut(out);
     return true;
 }
 
@@ -293,16 +318,16 @@ PixelBuffer PaintOnWhite(const LayerPicture& picture, FontLibrary& fonts, int le
     PixelBuffer out;
     out.Resize(width, height);
     std::fill(out.data(), out.data() + out.rgba().size(), std::uint8_t{255});
-    std::vector<std::uint8_t> block;
+    ImagePatch block;
     for (int by = 0; by < out.height(); by += kBlock)
         for (int bx = 0; bx < out.width(); bx += kBlock) {
             const int bw = std::min(kBlock, out.width() - bx), bh = std::min(kBlock, out.height() - by);
             if (!picture.Paint(fonts, left + bx, top - by, bw, bh, block)) continue;
-            for (int y = 0; y < bh; ++y)
-                for (int x = 0; x < bw; ++x) {
-                    const std::uint8_t* s = block.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)) * 4;
-                    std::uint8_t* d = out.data() + (static_cast<std::size_t>(by + y) * static_cast<std::size_t>(out.width()) +
-                                                    static_cast<std::size_t>(bx + x)) * 4;
+            for (int y = 0; y < block.height; ++y)
+                for (int x = 0; x < block.width; ++x) {
+                    const std::uint8_t* s = block.rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(block.width) + static_cast<std::size_t>(x)) * 4;
+                    std::uint8_t* d = out.data() + (static_cast<std::size_t>(by + block.top + y) * static_cast<std::size_t>(out.width()) +
+                                                    static_cast<std::size_t>(bx + block.left + x)) * 4;
                     const unsigned a = s[3];
                     for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + 255u * (255u - a) + 127u) / 255u);
                 }

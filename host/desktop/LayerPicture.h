@@ -32,11 +32,11 @@ public:
     // Different for every picture gathered.
     std::uint64_t id() const { return id_; }
 
-    // Paints the pixels whose centres are (left + c, top - r), c < width, r < height, as straight
-    // RGBA rows from the top (r = 0 at `top`), transparent where nothing is drawn. Meshes are
-    // covered exactly (anti-aliased), sprites sampled bilinearly, text drawn through `fonts`.
-    // False, with `rgba` left empty, when nothing shows in the rectangle.
-    bool Paint(FontLibrary& fonts, int left, int top, int width, int height, std::vector<std::uint8_t>& rgba) const;
+    // Paints the pixels whose centres are (left + c, top - r), c < width, r < height (r = 0 at
+    // `top`): meshes covered exactly (anti-aliased), sprites sampled bilinearly, text drawn
+    // through `fonts`. `out` gets the smallest piece holding everything that shows, placed in that
+    // area; false when nothing shows there.
+    bool Paint(FontLibrary& fonts, int left, int top, int width, int height, ImagePatch& out) const;
 
 private:
     struct Item {
@@ -44,7 +44,8 @@ private:
         Kind kind = Kind::Mesh;
         engine::Rect bounds;  // layer pixels, the anti-aliased edge included
         engine::Color color;  // the mesh's colour, the sprite's or the text's tint
-        std::size_t first = 0, count = 0;  // Mesh: its triangles in triangles_
+        std::size_t first = 0, count = 0;  // Mesh: its triangles in triangles_, from chunk firstChunk
+        std::size_t firstChunk = 0;
         std::shared_ptr<engine::Sprite> sprite;
         engine::SpriteRenderer::Quad quad;
         std::string text;
@@ -60,6 +61,10 @@ private:
 
     std::vector<Item> items_;
     std::vector<Triangle> triangles_;
+    // Bounds of each run of kChunk triangles of a mesh: a merged mesh spans the whole drawing, its
+    // runs (a few lines each) only their own part.
+    static constexpr std::size_t kChunk = 32;
+    std::vector<engine::Rect> chunks_;
     engine::Rect bounds_;
     std::uint64_t id_ = 0;
 };

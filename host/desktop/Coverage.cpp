@@ -11,8 +11,11 @@ namespace {
 
 bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// A float known to be finite, limited to [lo, hi], as an int.
-int Cell(float v, int lo, int hi) { return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi))); }
+// A float limited to [lo, hi] as an int; not a number (a coordinate far beyond any picture) counts as lo.
+int Cell(float v, int lo, int hi) {
+    if (!(v >= static_cast<float>(lo))) return lo;
+    return v >= static_cast<float>(hi) ? hi : static_cast<int>(v);
+}
 
 // Integral of clamp(s, 0, 1) from 0 to t.
 float Ramp(float t) {

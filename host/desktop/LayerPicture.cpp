@@ -28,6 +28,9 @@ int Clamped(float v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
+// 0 to 1 as a byte; not a number counts as 0.
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(Clamped(v * 255 + 0.5f, 0, 255)); }
+
 Rect Around(Vec2 lo, Vec2 hi, float margin) { return {lo.x - margin, lo.y - margin, hi.x - lo.x + 2 * margin, hi.y - lo.y + 2 * margin}; }
 
 bool Overlaps(const Rect& a, const Rect& b) {
@@ -79,10 +82,9 @@ struct Canvas {
         for (int y = y0; y < y1; ++y) {
             const float* p = px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
             for (int x = x0; x < x1; ++x, p += 4, o += 4) {
-                const float a = std::clamp(p[3], 0.0f, 1.0f);
-                const float k = a > 0 ? 255 / a : 0;
-                for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(p[c] * k + 0.5f, 0.0f, 255.0f));
-                o[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+                const float a = p[3];
+                for (int c = 0; c < 3; ++c) o[c] = a > 0 ? Byte(p[c] / a) : 0;
+                o[3] = Byte(a);
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/LineRenderer.h"
+#include "engine/ScreenLayer.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "host/desktop/Bitmap.h"
@@ -127,6 +129,8 @@ TEST(ScreenRenderer, PaintsEveryChangeThatShowsAndNothingElse) {
     second->AddComponent<Canvas>()->referenceResolution = {200, 100};
     s.Box(second, "over", {0, 0, 10, 10}, Color::blue());
     auto sprite = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(engine::Texture{1, 1, {0, 0, 0, 255}}));
+    GameObject* layer = engine::ScreenLayer::FindOrCreate(w, "score");
+    engine::LineRenderer::Create("Line", {{5, 50}, {195, 50}}, Color::black(), 1, engine::LineType::Discrete)->Draw();
 
     host::desktop::MessageBox dialogs;
     host::desktop::FontLibrary fonts;
@@ -180,6 +184,11 @@ TEST(ScreenRenderer, PaintsEveryChangeThatShowsAndNothingElse) {
         {"password", [&] { field->isPassword = true; }},
         {"canvas order", [&] { second->GetComponent<Canvas>()->sortingOrder = -1; }},
         {"canvas units", [&] { s.canvas->GetComponent<Canvas>()->referenceResolution = {400, 200}; }},
+        {"score drawn anew", [&] {
+             engine::LineRenderer::Create("Line", {{100, 5}, {100, 95}}, Color::black(), 3, engine::LineType::Discrete)->Draw();
+             layer->GetComponent<engine::ScreenLayer>()->MarkChanged();
+         }},
+        {"score hidden", [&] { layer->SetActive(false); }},
         {"dialog", [&] { dialogs.Show("hello"); }},
         {"OK pressed", [&] { dialogs.PointerDown(host::desktop::MessageBox::LayoutFor(200, 100).ok.center(), 200, 100); }},
         {"dialog gone", [&] { dialogs.Dismiss(); }},

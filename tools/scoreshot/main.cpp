@@ -110,7 +110,7 @@ void AddAssetRoots(const std::string& setting, const char* argv0) {
 
 // The whole pixels around a rectangle of the layer, and a margin.
 Rectangle Around(const engine::Rect& r, int margin) {
-    const auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e8f, 1e8f)) : 0; };
     const int x0 = whole(std::floor(r.x)) - margin, y0 = whole(std::floor(r.y)) - margin;
     const int x1 = whole(std::ceil(r.xMax())) + margin, y1 = whole(std::ceil(r.yMax())) + margin;
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};

@@ -17,7 +17,8 @@ struct IConstantInterface {
     static constexpr const char* NoteData = "NoteData";
     static constexpr const char* Finger = "Finger";
 
-    // Passwords of score packages and OVE data: settings with no built-in value; nothing reads them.
+    // The byte offsets score packages and the OVE data inside them are scrambled with (the falling
+    // notes' package loader): settings with no built-in value.
     static std::optional<int> zipMima();
     static std::optional<int> oveMima();
 

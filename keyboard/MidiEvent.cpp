@@ -1,11 +1,37 @@
 #include "keyboard/MidiEvent.h"
 
+#include <algorithm>
+
 static_assert(sizeof(MidiEvent) == 24, "the event record stays small: millions are read from one file");
 
 namespace {
 using MCE = MidiHelper::MidiChannelEvent;
 using MME = MidiHelper::MidiMetaEvent;
 }  // namespace
+
+MidiEvent MidiEvent::Channel(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int track) {
+    MidiEvent e;
+    e.deltaTime = time;
+    e.channel = status;
+    e.parameter1 = data1;
+    e.parameter2 = data2;
+    switch (status & 0xF0) {
+        case 0x80:
+        case 0x90:
+            e.midiChannelEvent = (status & 0xF0) == 0x90 && data2 != 0 ? MCE::Note_On : MCE::Note_Off;
+            e.track_ = static_cast<std::uint16_t>(std::clamp(track, 0, 0xFFFF));
+            break;
+        case 0xA0: e.midiChannelEvent = MCE::Note_Aftertouch; break;
+        case 0xB0: e.midiChannelEvent = MCE::Controller; break;
+        case 0xC0:
+            e.midiChannelEvent = MCE::Program_Change;
+            e.byte_ = data1;
+            break;
+        case 0xD0: e.midiChannelEvent = MCE::Channel_Aftertouch; break;
+        default: e.midiChannelEvent = MCE::Pitch_Bend; break;
+    }
+    return e;
+}
 
 MidiHelper::ControllerType MidiEvent::GetControllerType() const {
     using CT = MidiHelper::ControllerType;

@@ -33,6 +33,11 @@ struct MidiEvent {
     // The whole status byte of a channel event (kind and channel); 0 for meta and system events.
     std::uint8_t channel = 0;
 
+    // A channel event made by a program rather than read from a file: `status` 0x80 to 0xEF (kind and
+    // channel), its data bytes (0-127) and, for a note, the track it belongs to (Track()).
+    static MidiEvent Channel(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                             int track = 0);
+
     bool isMetaEvent() const { return midiChannelEvent == MidiHelper::MidiChannelEvent::None; }
     bool isChannelEvent() const { return midiMetaEvent == MidiHelper::MidiMetaEvent::None; }
     MidiHelper::ControllerType GetControllerType() const;

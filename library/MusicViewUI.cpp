@@ -331,13 +331,17 @@ bool MusicViewUI::FPointDown(const std::string& uri, const std::string& config, 
     auto bytes = DownByte(uri, config == "img" ? kMaxCoverBytes : kMaxScoreBytes);
     if (!bytes) {
         engine::Debug::LogWarning("score page: " + uri + " not downloaded");
-        if (config == "score") InterfaceSound::DialogMessage(kError, "确定");
+        if (config == "score" || config == "ove") InterfaceSound::DialogMessage(kError, "确定");
         return false;
     }
     const int opening = opening_;
     Loom::QueueOnMainThread([this, bytes = std::move(*bytes), uri, config, item, imgPATH, opening] {
         if (config == "score") {
             DataLoad(bytes, uri);
+            return;
+        }
+        if (config == "ove") {
+            OpenOve(bytes);
             return;
         }
         if (config != "img" || !engine::Texture::Decode(bytes, kMaxCoverSide)) return;

@@ -92,7 +92,8 @@ public:
 
     // ---- the byte download ----
     void DownLoadData(const std::string& uri, const std::string& config, engine::GameObject* item);
-    // Downloads in this frame and hands the bytes on in the next; false when the download failed.
+    // Downloads in this frame and hands the bytes on in the next (kind "score": by the file's type;
+    // "ove": a score package to OpenOve; "img": a cover); false when the download failed.
     bool FPointDown(const std::string& uri, const std::string& config, engine::GameObject* item, const std::string& imgPATH);
     // A plain GET without cookies: the body of a 2xx reply of at most `limit` bytes.
     static std::optional<std::vector<std::uint8_t>> DownByte(const std::string& uri, std::size_t limit = kMaxScoreBytes);
@@ -113,6 +114,8 @@ public:
     // table (the setting "scramble") is missing.
     static std::optional<std::string> DecryptDES(const std::string& scrambled);
     void Openpubuliu(const std::vector<std::uint8_t>& data);
+    // A score package as falling notes, in the falling-notes layout (switched to first, the notes
+    // half a second later, as for a MIDI file). Nothing in the app hands one over.
     void OpenOve(const std::vector<std::uint8_t>& data);
     void BottonTuch();
     void Playmusic();
@@ -134,6 +137,8 @@ private:
     std::string StoreStyle(const std::vector<std::uint8_t>& data, bool style, const std::string& name);
     // The keyboard after a hand-off that failed: its keys unless the library screen is shown.
     void GiveKeysBack();
+    // Half a second after falling notes were loaded: the panel, the library screen and the lane go.
+    void HideForFallingNotes();
     // The play-along panel for the score read, with the lane or without it.
     void OpenPanel(bool lane, const std::string& label = "");
 

@@ -245,6 +245,10 @@ void MusicViewUI::Openpubuliu(const std::vector<std::uint8_t>& data) {
         GiveKeysBack();
         return;
     }
+    HideForFallingNotes();
+}
+
+void MusicViewUI::HideForFallingNotes() {
     Loom2::QueueOnMainThread(
         [this] {
             ObjSetActive(bofangObj, false);
@@ -255,11 +259,22 @@ void MusicViewUI::Openpubuliu(const std::vector<std::uint8_t>& data) {
 }
 
 void MusicViewUI::OpenOve(const std::vector<std::uint8_t>& data) {
-    // The one place a score package reaches its loader; until that loader is in the app the
-    // package is refused here.
-    engine::Debug::LogError("score hand-off: no loader of score packages in this build (" + std::to_string(data.size()) + " bytes)");
-    InterfaceSound::DialogMessage(kLoadError, "确定");
-    GiveKeysBack();
+    KeyBoard* kb = KeyBoard::keyBoard;
+    const auto load = [this, data] {
+        Pubuliu* view = KeyBoard::pubuliuClass;
+        // A package it refuses, the loader tells the user about itself.
+        if (!view || !view->DataLoad(data)) {
+            GiveKeysBack();
+            return;
+        }
+        HideForFallingNotes();
+    };
+    if (!kb || kb->pubuliu) {
+        load();
+        return;
+    }
+    kb->QiehuanPubuliu();
+    Loom2::QueueOnMainThread(load, 0.5f);
 }
 
 void MusicViewUI::BottonTuch() {

@@ -233,8 +233,15 @@ void Pubuliu::FangdaSuoxiao(float beisu) {
 void Pubuliu::LoadMID(std::span<const std::uint8_t> data) {
     MidiFileSequencer sequencer;
     auto events = sequencer.LoadMidi(data);
+    if (!events) {
+        ClearView();
+        return;
+    }
+    ShowLoaded(std::move(*events));
+}
+
+void Pubuliu::ShowLoaded(std::vector<MidiEvent> events) {
     ClearView();
-    if (!events) return;
     midiEvents = std::move(events);
     CreatePubuliu();
     const std::uint64_t session = session_;

@@ -13,6 +13,10 @@
 #include "practice/FallingBars.h"
 #include "practice/Midi.h"
 
+namespace Overture {
+struct MidEvent;
+}
+
 // The falling-notes view: one bar per note falls onto its piano key and reaches it when the note
 // is due. Bars come from a MIDI file, which the view also plays tick by tick (straight through or
 // waiting for the player at each note of track 1), or from a play-along list.
@@ -50,6 +54,30 @@ public:
 
     // A downloaded ".mid" file: bars, and the play menu 0.6 s later.
     void LoadMID(std::span<const std::uint8_t> data);
+
+    // A downloaded score package: its OVE score read by OveParse3 (published to OveData and drawn
+    // by the reader's DrawMusic) and played like a MIDI file, the first staff as track 1 and the
+    // second as track 2: bars, the keyboard's input on, the play menu 0.6 s later. The offsets are
+    // the settings "zipMima" and "oveMima". A package that cannot be loaded shows one message and
+    // leaves the view as it was; false then.
+    bool DataLoad(std::span<const std::uint8_t> data);
+    // The `Length` bytes from `index` as one big-endian number (more than 4 keep the low 32 bits);
+    // 0 for no bytes or a length of 0. Throws std::out_of_range for bytes past the end.
+    static std::uint32_t toUnsignedInt(std::span<const std::uint8_t> wwwByte, int index, int Length);
+    // Stores the archive's first file, descrambled with `oveMima`, in ScenePublicVar::oveData; false
+    // with the reason, and nothing stored, when the archive cannot be read, holds no file, names it
+    // with a backslash, or the file declares more than 8 MB or does not hold what it declares.
+    static bool DeCompressionZip(std::span<const std::uint8_t> zipStream, std::uint8_t oveMima, std::string* why = nullptr);
+    // DataLoad without the view (ScenePublicVar::oveData and OveData as it leaves them): the events
+    // it would play, or none with the reason.
+    static std::optional<std::vector<MidiEvent>> ReadPackage(std::span<const std::uint8_t> data, std::uint8_t zipMima,
+                                                             std::uint8_t oveMima, std::string* why = nullptr);
+    // A score's events in the reader's order, each in the 10 ms slot of its time at the score's
+    // tempos (120 quarter notes a minute before the first tempo mark; before tick 0 is slot 0).
+    // Notes and controllers are channel events on channel 0, note events on track hand + 1; every
+    // other event is kept but not played. Throws std::runtime_error for a tempo of 0 or below and
+    // for a time past 2^32 slots.
+    static std::vector<MidiEvent> ScoreSlots(const std::vector<Overture::MidEvent>& events);
     // Bars from the loaded events.
     void CreatePubuliu();
     // The play menu's buttons; the selected object's name says which one.
@@ -85,6 +113,8 @@ private:
     float KeyRowX() const;
     void PlacePanel(float y);
     void ClearView();
+    // Bars of newly loaded events, and the play menu 0.6 s later.
+    void ShowLoaded(std::vector<MidiEvent> events);
     void EndOfFile();
     static void Send(int status, int data1, int data2);
     // Bumped by every clear, so that delayed starts and menus of an older load do nothing.

@@ -12,6 +12,7 @@
 
 #include "library/ScoreScramble.h"
 #include "tools/contentserver/Database.h"
+#include "tools/contentserver/ScorePackage.h"
 #include "tools/contentserver/Secrets.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,24 @@ Seed::Seed(Options options) : options_(std::move(options)) {}
 void Seed::Run() {
     Gather();
     Write();
+}
+
+void Seed::GatherPackages() {
+    if (options_.zipMima < 0 || options_.zipMima > 255 || options_.oveMima < 0 || options_.oveMima > 255)
+        throw std::runtime_error("seed: the package offsets are bytes, 0 to 255");
+    std::string index;
+    int n = 0;
+    for (const fs::path& p : Sorted(options_.source / "tests/score/fixtures/ove", ".ove")) {
+        if (p.filename().string().rfind("[ove3]", 0) == 0) continue;
+        ++n;
+        const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+        const std::string header = "维拓琴坊曲谱包\r\n" + p.stem().string();
+        files_.push_back({"package/" + number + ".ovepack",
+                          PackScore(ReadBytes(p), p.filename().string(), header, static_cast<std::uint8_t>(options_.zipMima),
+                                    static_cast<std::uint8_t>(options_.oveMima))});
+        index += number + ".ovepack|" + p.filename().string() + "\n";
+    }
+    files_.push_back({"package/index.txt", Bytes(index)});
 }
 
 void Seed::Gather() {
@@ -174,6 +193,8 @@ void Seed::Gather() {
                            {"defaultdrum1 3-4", "军鼓加花 3-4"}, {"defaultdrum2 3-4", "通鼓加花 3-4"},
                            {"defaultdrum1 6-8", "军鼓加花 6-8"}, {"defaultdrum2 6-8", "通鼓加花 6-8"}};
     generated(drums, ".drum", 8, "鼓", 2);
+
+    GatherPackages();
 }
 
 std::vector<std::uint8_t> Seed::Picture(int w, int h, int seed, bool page) {
@@ -222,7 +243,10 @@ void Seed::Write() {
     fs::remove_all(site, ec);
     fs::remove(out / "velto.db", ec);
     fs::create_directories(site);
-    WriteText(out / "velto.conf", "# Settings of the app for the data of this server.\nscramble = " + options_.scrambleTable + "\n");
+    WriteText(out / "velto.conf", "# Settings of the app for the data of this server.\nscramble = " + options_.scrambleTable +
+                                      "\nzipMima = " + std::to_string(options_.zipMima) +
+                                      "\noveMima = " + std::to_string(options_.oveMima) + "\n");
+    for (const PlainFile& f : files_) WriteBytes(site / f.path, f.bytes);
 
     Database db((out / "velto.db").string());
     db.CreateSchema();

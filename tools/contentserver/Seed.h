@@ -8,8 +8,9 @@
 namespace contentserver {
 
 // Builds a content server's folder from files of the repository, the same every time:
-// "site/" (book list, covers, picture pages, score files, pages), "velto.db", and "velto.conf"
-// with the settings an app needs for this data (the descrambling table).
+// "site/" (book list, covers, picture pages, score files, pages, score packages), "velto.db", and
+// "velto.conf" with the settings an app needs for this data (the descrambling table, the score
+// packages' offsets).
 class Seed {
 public:
     struct Options {
@@ -21,6 +22,10 @@ public:
         // The table the numbered-notation texts are scrambled with; written for the app as its
         // setting "scramble" into "velto.conf" beside the data.
         std::string scrambleTable = "kqxmzpwjrtunysvh";
+        // The offsets the score packages are scrambled with (0-255); written for the app as its
+        // settings "zipMima" and "oveMima".
+        int zipMima = 83;
+        int oveMima = 211;
     };
 
     // One score of the catalogue. Lists are the list ids it appears in, in order.
@@ -48,11 +53,22 @@ public:
     // Gathers the catalogue from the repository, then writes it. Throws on a missing input.
     void Run();
 
+    // A file of "site/" outside the catalogue, served as it is.
+    struct PlainFile {
+        std::string path;  // relative to "site/"
+        std::vector<std::uint8_t> bytes;
+    };
+
     // The catalogue as gathered (a packer of another score kind adds its entries before Write).
     void Gather();
     void Write();
     std::vector<Score>& scores() { return scores_; }
     std::vector<List>& lists() { return lists_; }
+    std::vector<PlainFile>& files() { return files_; }
+
+    // The score packages of the version-4 OVE fixtures: "package/NN.ovepack" in the order of the
+    // fixtures' names, and "package/index.txt" with a line "NN.ovepack|fixture name" for each.
+    void GatherPackages();
 
     // A PNG picture of w x h: a colour field with a pattern drawn from `seed`.
     static std::vector<std::uint8_t> Picture(int w, int h, int seed, bool page = false);
@@ -61,6 +77,7 @@ private:
     Options options_;
     std::vector<Score> scores_;
     std::vector<List> lists_;
+    std::vector<PlainFile> files_;
 };
 
 }  // namespace contentserver

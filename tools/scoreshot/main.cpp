@@ -58,6 +58,8 @@ bool LoadWith(const std::vector<std::uint8_t>& bytes, std::string& error) {
     return false;
 }
 
+// A paged reader's entry will also say which rectangle its picture shows: its page, not the
+// bounds of what was drawn.
 const Reader kReaders[] = {
     {"numbered", "the numbered-notation strip (OveParse3)", E::JwpNote::ShouDiaoJianPu, LoadWith<Overture::OveParse3>},
     {"staff", "the staff-notation strip (OveParse)", E::JwpNote::WuXianPu, LoadWith<Overture::OveParse>},

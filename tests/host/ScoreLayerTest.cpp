@@ -237,8 +237,6 @@ std::vector<bool> DarkMask(const PixelBuffer& p) {
     return dark;
 }
 
-}  // namespace
-
 // The scores of the tests below, one alive at a time (the drawing's scene references are global).
 struct ScoreCase {
     const char* what;
@@ -249,6 +247,8 @@ ScoreCase Drawn(const char* what, const char* file, E::JwpNote mode) {
     return {what, [=] { return std::make_unique<DrawnScore>(std::type_identity<Reader>{}, file, mode); }};
 }
 
+}  // namespace
+
 TEST(ScoreLayerPicture, TheMergedLinesDrawTheSamePicture) {
     for (const ScoreCase& c : {Drawn<Overture::OveParse3>("key, numbered", "key.ove", E::JwpNote::ShouDiaoJianPu),
                                Drawn<Overture::OveParse>("harmony 2, staff", "harmony 2.ove", E::JwpNote::WuXianPu)}) {
@@ -256,7 +256,7 @@ TEST(ScoreLayerPicture, TheMergedLinesDrawTheSamePicture) {
         const auto score = c.draw();
         const auto after = LayerPicture::Of(*score->layer);
         const engine::GameObject* root = score->layer->FindChild("Vector ParentLine");
-        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(root && root->FindChild("line0"));
         EXPECT_GT(root->FindChild("line0")->childCount(), 10u) << "the lines were merged";
         for (const auto& head : root->children()) EXPECT_EQ(head->GetComponent<cb>(), nullptr) << head->name();
         const engine::Rect b = score->beforeMerge->bounds();

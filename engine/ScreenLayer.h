@@ -21,7 +21,10 @@ public:
     // Raised by whoever changes what the layer shows, so that a renderer may keep what it
     // rasterised for as long as the revision stays the same.
     std::uint64_t revision = 0;
-    void MarkChanged() { ++revision; }
+    void MarkChanged() {
+        ++revision;
+        SceneChanges::Mark();
+    }
 
     // The first shown root of the world that carries a layer, or nullptr.
     static GameObject* Find(const World& world);

@@ -460,8 +460,10 @@ void DrawListBuilder::Build(const engine::World& world, int width, int height, C
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     const PixelRect all{0, 0, width, height};
-    for (const auto& [canvas, root] : canvases) AddObject(*root, engine::Placement::OfRoot(*root), CanvasMap(*canvas), all);
+    // The score layer lies under the screens, as a scene behind an overlay interface: it shows
+    // where no panel covers it.
     AddScreenLayer(world);
+    for (const auto& [canvas, root] : canvases) AddObject(*root, engine::Placement::OfRoot(*root), CanvasMap(*canvas), all);
     AddDialog();
     DropCovered(out.commands, width, height);
 

@@ -10,9 +10,9 @@ namespace engine {
 class World;
 
 // Marks a root object whose tree is drawn in screen pixels (x to the right, y up, origin at the
-// lower-left corner of the screen) under the UI canvases (shown where no panel covers it). What lies under it is plain data that a
-// renderer walks: meshes (MeshFilter + MeshRenderer), sprites (SpriteRenderer) and world text
-// (WorldText), placed by position and scale only. Objects keep the default anchors and pivot, so
+// lower-left corner of the screen) under the UI canvases: it shows where no panel covers it. Its
+// tree is plain data that a renderer walks: meshes (MeshFilter + MeshRenderer), sprites
+// (SpriteRenderer) and world text (WorldText), placed by position and scale only. Objects keep the default anchors and pivot, so
 // an object's local position is its anchoredPosition.
 class ScreenLayer : public Component {
 public:

@@ -34,7 +34,7 @@ static void BM_ScrollUpdate(benchmark::State& state) {
     for (auto _ : state) {
         offset += 37;
         if (offset > rows * 105.0f - 300) offset = 0;
-        content->transform().anchoredPosition.y = offset;
+        content->transform().anchoredPosition = {content->transform().anchoredPosition->x, offset};
         list->ScrollRectListener({});
     }
     state.counters["binds"] = benchmark::Counter(static_cast<double>(bound), benchmark::Counter::kAvgIterations);

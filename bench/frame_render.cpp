@@ -80,20 +80,36 @@ void FrameCounters(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
-// A frame painted whole; with range(1) set, a frame in which nothing changed.
+// A frame painted whole; with range(1) set, a frame in which nothing changed: the app steps a
+// frame (untimed) before each one, as it does between pictures.
 void BM_FrameRender(benchmark::State& state) {
     App app(static_cast<Screen>(state.range(0)));
     const bool unchanged = state.range(1) != 0;
     std::vector<double> ms;
     for (auto _ : state) {
-        if (!unchanged) app.renderer->Invalidate();
+        if (unchanged) app.harness.StepFrames(1);
+        else app.renderer->Invalidate();
         const auto start = std::chrono::steady_clock::now();
         app.renderer->Render(app.harness.world());
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        ms.push_back(took.count() * 1000);
     }
     FrameCounters(state, ms);
     if (app.barsInView) state.counters["bars"] = static_cast<double>(app.barsInView);
 }
-BENCHMARK(BM_FrameRender)->ArgNames({"screen", "unchanged"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRender)
+    ->ArgNames({"screen", "unchanged"})
+    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// So many unchanged frames would be needed to fill the default time that the steps between them
+// would take minutes: a fixed count.
+BENCHMARK(BM_FrameRender)
+    ->ArgNames({"screen", "unchanged"})
+    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->UseManualTime()
+    ->Iterations(3000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -172,10 +172,8 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
                 }
         }
         // Every press to the first note-on of its pitch before the finger's next press, if any. The
-        // keyboard scans the touches once per tick, so a press also waits for the next tick: the delay
-        // after that tick's deadline is what the host adds.
-        std::vector<double> touchMs, afterTickMs;
-        const auto period = std::chrono::milliseconds(10);
+        // keyboard scans the touches as soon as they change, between frames and ticks.
+        std::vector<double> touchMs;
         long missed = 0;
         for (std::size_t i = 0; i < presses.size(); ++i) {
             const auto [t, f] = presses[i];
@@ -193,15 +191,12 @@ void BM_TouchAndTickLatency(benchmark::State& state) {
                 continue;
             }
             touchMs.push_back(Ms(on->first - t));
-            const auto ticksBefore = (t - tickStats.start) / period;  // whole periods before the press
-            afterTickMs.push_back(Ms(on->first - (tickStats.start + period * (ticksBefore + 1))));
         }
         // Tick k is due at start + k x 10 ms; ticks of the first half second are left out (start-up).
         std::vector<double> tickMs;
         for (std::size_t k = 50; k < probe->handled.size(); ++k)
             tickMs.push_back(Ms(probe->handled[k] - (tickStats.start + std::chrono::milliseconds(10) * static_cast<long>(k + 1))));
         Percentiles(state, "touch", touchMs);
-        Percentiles(state, "touch_after_tick", afterTickMs);
         Percentiles(state, "tick", tickMs);
         std::vector<double> frameMs;  // the frames while fingers and ticks came
         for (const auto& [start, ms] : timed.frames)

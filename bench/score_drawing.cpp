@@ -1,10 +1,13 @@
 // The numbered- and the staff-notation strip of a generated 200-measure two-track score in the
-// app's scene: the whole drawing, the merge of its lines on the next frame, and a frame step with
-// the drawing present against one without it.
+// app's scene: the whole drawing, the merge of its lines on the next frame, a frame step with the
+// drawing present against one without it, and the desktop renderer's frames at 1920 x 1080 with
+// and without the drawing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bench/Percentile.h"
@@ -13,7 +16,10 @@
 #include "drawing/kit/ScoreScene.h"
 #include "drawing/strip/NumberedStrip.h"
 #include "drawing/strip/StaffStrip.h"
+#include "engine/Application.h"
 #include "engine/World.h"
+#include "host/desktop/FontLibrary.h"
+#include "host/desktop/ScreenRenderer.h"
 #include "score/OveData.h"
 #include "tests/drawing/DrawingTestSupport.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
@@ -225,5 +231,50 @@ void BM_FrameStep(benchmark::State& state) {
     Counters(state);
 }
 BENCHMARK(BM_FrameStep)->ArgName("measures")->Arg(0)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->ComputeStatistics("p99", P99);
+
+// The desktop renderer's picture of the falling-notes screen at 1920 x 1080 (the bitmap painter),
+// without a drawing and with the merged 200-measure numbered strip over it:
+//   first: the first frame after the drawing, which gathers the layer and paints the tiles on the screen;
+//   repaint: a frame that paints everything again (the tiles kept), as when the screen beneath changes;
+//   unchanged: a frame step after which nothing shown has changed.
+enum class Picture { First, Repaint, Unchanged };
+
+void BM_FrameRender(benchmark::State& state) {
+    App a(200);
+    engine::Screen::width = 1920;
+    engine::Screen::height = 1080;
+    const bool drawn = state.range(0) != 0;
+    const auto picture = static_cast<Picture>(state.range(1));
+    if (drawn) {
+        drawing::DrawNumberedStrip(a.s.score);
+        a.Step();
+    }
+    host::desktop::FontLibrary fonts;
+    auto renderer = host::desktop::ScreenRenderer::Offscreen(fonts);
+    renderer->Render(a.t.app.world());
+    for (auto _ : state) {
+        if (picture == Picture::First) renderer = host::desktop::ScreenRenderer::Offscreen(fonts);
+        if (picture == Picture::Repaint) renderer->Invalidate();
+        if (picture == Picture::Unchanged) a.Step();
+        const auto start = std::chrono::steady_clock::now();
+        renderer->Render(a.t.app.world());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["pictures"] = static_cast<double>(renderer->pictures());
+}
+BENCHMARK(BM_FrameRender)
+    ->ArgNames({"drawing", "picture"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("p99", P99);
+// Unchanged frames take so little time that the default count would step the world for minutes.
+BENCHMARK(BM_FrameRender)
+    ->ArgNames({"drawing", "picture"})
+    ->ArgsProduct({{0, 1}, {2}})
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("p99", P99);
 
 }  // namespace

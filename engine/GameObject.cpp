@@ -15,6 +15,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    SceneChanges::Mark();
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (enabled) {
         enableNotified_ = true;
@@ -42,6 +43,12 @@ void Component::RegisterMessage(const std::string& method, std::function<void(co
 }
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+void GameObject::SetName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    SceneChanges::Mark();
+}
 
 GameObject::~GameObject() {
     if (self_) *self_ = nullptr;
@@ -74,6 +81,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     const bool before = activeInHierarchy();
     active_ = active;
+    SceneChanges::Mark();
     const bool after = activeInHierarchy();
     if (before != after) NotifyActivation(after);
 }
@@ -110,6 +118,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     if (component->walked_) AddWalkedCount(1);
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    SceneChanges::Mark();
     if (world_) world_->OnComponentAdded(raw);
 }
 
@@ -121,6 +130,7 @@ void GameObject::RemoveComponent(Component* component) {
     if (world_) world_->ForgetComponent(component);
     if (component->walked_) AddWalkedCount(-1);
     components_.erase(it);
+    SceneChanges::Mark();
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
@@ -128,6 +138,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (it == children_.end()) return nullptr;
     auto owned = std::move(*it);
     children_.erase(it);
+    SceneChanges::Mark();
     AddWalkedCount(-static_cast<std::ptrdiff_t>(owned->walkedComponents_));
     owned->parent_ = nullptr;
     return owned;
@@ -160,8 +171,10 @@ namespace {
 // Local scale and position under `parent` that keep an object's world scale and position.
 void KeepWorldPlace(GameObject& o, Vec2 worldPosition, Vec2 worldScale) {
     const Vec2 s = o.parent() ? o.parent()->WorldScale() : Vec2{1, 1};
-    if (s.x != 0) o.transform().localScale.x = worldScale.x / s.x;
-    if (s.y != 0) o.transform().localScale.y = worldScale.y / s.y;
+    Vec3 scale = o.transform().localScale;
+    if (s.x != 0) scale.x = worldScale.x / s.x;
+    if (s.y != 0) scale.y = worldScale.y / s.y;
+    o.transform().localScale = scale;
     o.SetWorldPosition(worldPosition);
 }
 }  // namespace
@@ -198,6 +211,7 @@ void GameObject::MoveChildren(std::size_t first, std::size_t count, GameObject* 
     }
     const bool before = activeInHierarchy();
     const bool after = parent->activeInHierarchy();
+    SceneChanges::Mark();
     std::ptrdiff_t walked = 0;
     parent->children_.reserve(parent->children_.size() + count);
     const std::size_t firstMoved = parent->children_.size();
@@ -226,7 +240,9 @@ void GameObject::SetAsLastSibling() {
     if (!parent_) return;
     auto& list = parent_->children_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == this; });
+    if (it + 1 == list.end()) return;
     std::rotate(it, it + 1, list.end());
+    SceneChanges::Mark();
 }
 
 GameObject* GameObject::FindChild(std::string_view path) const {
@@ -299,6 +315,7 @@ GameObject* GameObject::Instantiate(const GameObject* original, GameObject* pare
 void GameObject::Destroy(GameObject* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
+    SceneChanges::Mark();
     object->world_->ScheduleDestroy(object);
 }
 
@@ -312,7 +329,7 @@ Placement Placement::OfRoot(const GameObject& root) {
     p.size = root.Size();
     p.pivot = root.transform().pivot;
     p.origin = root.LocalPosition();
-    p.scale = {root.transform().localScale.x, root.transform().localScale.y};
+    p.scale = {root.transform().localScale->x, root.transform().localScale->y};
     return p;
 }
 
@@ -325,7 +342,7 @@ Placement Placement::OfChild(const GameObject& child) const {
     p.size = (amax - amin) + t.sizeDelta;
     p.pivot = t.pivot;
     p.origin = origin + (amin + (amax - amin) * t.pivot + t.anchoredPosition) * scale;
-    p.scale = scale * Vec2{t.localScale.x, t.localScale.y};
+    p.scale = scale * Vec2{t.localScale->x, t.localScale->y};
     return p;
 }
 
@@ -370,9 +387,9 @@ void GameObject::SetLocalPosition(Vec2 position) {
 }
 
 Vec2 GameObject::WorldScale() const {
-    Vec2 s{transform_.localScale.x, transform_.localScale.y};
+    Vec2 s{transform_.localScale->x, transform_.localScale->y};
     for (const GameObject* p = parent_; p; p = p->parent_)
-        s = s * Vec2{p->transform_.localScale.x, p->transform_.localScale.y};
+        s = s * Vec2{p->transform_.localScale->x, p->transform_.localScale->y};
     return s;
 }
 

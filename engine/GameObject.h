@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/Changes.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -18,14 +19,15 @@ class World;
 // Position and layout rectangle of a scene object, in the units of its canvas (y up).
 // The layout follows anchors and pivot: the rectangle's size is the parent's size between the
 // anchors plus sizeDelta; anchoredPosition places the pivot relative to the anchors' reference point.
+// Every change of a value counts as a scene change.
 struct Transform {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};
-    Vec2 sizeDelta{100, 100};
-    Vec3 localScale{1, 1, 1};
-    float z = 0;
+    Watched<Vec2> anchorMin{Vec2{0.5f, 0.5f}};
+    Watched<Vec2> anchorMax{Vec2{0.5f, 0.5f}};
+    Watched<Vec2> pivot{Vec2{0.5f, 0.5f}};
+    Watched<Vec2> anchoredPosition{};
+    Watched<Vec2> sizeDelta{Vec2{100, 100}};
+    Watched<Vec3> localScale{Vec3{1, 1, 1}};
+    Watched<float> z = 0.0f;
 };
 
 // Base of everything attached to a scene object. The handlers are the engine's callbacks.
@@ -113,7 +115,7 @@ public:
     static void DestroyImmediate(GameObject* object);
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;

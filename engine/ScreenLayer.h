@@ -10,9 +10,9 @@ namespace engine {
 class World;
 
 // Marks a root object whose tree is drawn in screen pixels (x to the right, y up, origin at the
-// lower-left corner of the screen) over the UI canvases. What lies under it is plain data that a
-// renderer walks: meshes (MeshFilter + MeshRenderer), sprites (SpriteRenderer) and world text
-// (WorldText), placed by position and scale only. Objects keep the default anchors and pivot, so
+// lower-left corner of the screen) under the UI canvases: it shows where no panel covers it. Its
+// tree is plain data that a renderer walks: meshes (MeshFilter + MeshRenderer), sprites
+// (SpriteRenderer) and world text (WorldText), placed by position and scale only. Objects keep the default anchors and pivot, so
 // an object's local position is its anchoredPosition.
 class ScreenLayer : public Component {
 public:
@@ -21,7 +21,10 @@ public:
     // Raised by whoever changes what the layer shows, so that a renderer may keep what it
     // rasterised for as long as the revision stays the same.
     std::uint64_t revision = 0;
-    void MarkChanged() { ++revision; }
+    void MarkChanged() {
+        ++revision;
+        SceneChanges::Mark();
+    }
 
     // The first shown root of the world that carries a layer, or nullptr.
     static GameObject* Find(const World& world);

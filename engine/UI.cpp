@@ -11,13 +11,15 @@ namespace engine {
 // ---- Canvas ----
 
 float Canvas::ScaleFactor() const {
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    return std::min(Screen::width / referenceResolution.x, Screen::height / referenceResolution.y);
+    const Vec2 r = referenceResolution;
+    if (r.x <= 0 || r.y <= 0) return 1;
+    return std::min(Screen::width / r.x, Screen::height / r.y);
 }
 
 Vec2 Canvas::ScreenOffset() const {
     const float s = ScaleFactor();
-    return {(Screen::width - referenceResolution.x * s) / 2, (Screen::height - referenceResolution.y * s) / 2};
+    const Vec2 r = referenceResolution;
+    return {(Screen::width - r.x * s) / 2, (Screen::height - r.y * s) / 2};
 }
 
 Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
@@ -58,15 +60,16 @@ Selectable::State Selectable::state() const {
 }
 
 Color Selectable::CurrentTint() const {
-    Color c = colors.normalColor;
+    const ColorBlock& block = colors;
+    Color c = block.normalColor;
     switch (state()) {
-        case State::Normal: c = colors.normalColor; break;
-        case State::Highlighted: c = colors.highlightedColor; break;
-        case State::Pressed: c = colors.pressedColor; break;
-        case State::Selected: c = colors.selectedColor; break;
-        case State::Disabled: c = colors.disabledColor; break;
+        case State::Normal: c = block.normalColor; break;
+        case State::Highlighted: c = block.highlightedColor; break;
+        case State::Pressed: c = block.pressedColor; break;
+        case State::Selected: c = block.selectedColor; break;
+        case State::Disabled: c = block.disabledColor; break;
     }
-    const float m = colors.colorMultiplier;
+    const float m = block.colorMultiplier;
     return {std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m), std::min(1.0f, c.a * m)};
 }
 
@@ -92,7 +95,8 @@ std::unique_ptr<Component> Button::Clone() const {
 }
 
 float Slider::Clamp(float v) const {
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    const float lo = minValue, hi = maxValue;
+    v = std::clamp(v, std::min(lo, hi), std::max(lo, hi));
     return wholeNumbers ? std::round(v) : v;
 }
 
@@ -170,15 +174,15 @@ void InputField::SetText(const std::string& text) {
 
 void InputField::TypeText(const std::string& utf8) {
     if (!interactable) return;
-    SetText(text_ + utf8);
+    SetText(text_.value() + utf8);
 }
 
 void InputField::Backspace() {
-    if (text_.empty()) return;
-    std::size_t n = text_.size() - 1;
-    while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 character
-    std::string t = text_.substr(0, n);
-    text_ = t;
+    const std::string& text = text_;
+    if (text.empty()) return;
+    std::size_t n = text.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 character
+    text_ = text.substr(0, n);
     onValueChanged.Invoke(text_);
 }
 

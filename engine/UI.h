@@ -14,8 +14,8 @@ namespace engine {
 // Root of a UI tree: maps its reference size onto the screen, keeping the aspect (letterboxed).
 class Canvas : public Component {
 public:
-    Vec2 referenceResolution{1920, 1080};
-    int sortingOrder = 0;
+    Watched<Vec2> referenceResolution{Vec2{1920, 1080}};
+    Watched<int> sortingOrder = 0;
 
     float ScaleFactor() const;
     // Screen pixels of the canvas's lower-left corner.
@@ -31,14 +31,14 @@ public:
 class Graphic : public Component {
 public:
     Graphic() { SkipFrameWalks(); }
-    Color color = Color::white();
+    Watched<Color> color = Color::white();
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
 public:
-    std::shared_ptr<Sprite> sprite;
-    bool preserveAspect = false;
+    Watched<std::shared_ptr<Sprite>> sprite;
+    Watched<bool> preserveAspect = false;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Image>(*this); }
 };
 
@@ -47,10 +47,10 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 class Text : public Graphic {
 public:
     Text() { raycastTarget = false; color = Color::black(); }
-    std::string text;
-    int fontSize = 28;
-    TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool bold = false;
+    Watched<std::string> text;
+    Watched<int> fontSize = 28;
+    Watched<TextAnchor> alignment = TextAnchor::MiddleCenter;
+    Watched<bool> bold = false;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 
@@ -63,6 +63,7 @@ struct ColorBlock {
     Color disabledColor = Color::rgb255(200, 200, 200, 128);
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
+    friend bool operator==(const ColorBlock&, const ColorBlock&) = default;
 };
 
 struct PointerEvent {
@@ -76,9 +77,9 @@ class Selectable : public Component {
 public:
     enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
-    bool interactable = true;
-    ColorBlock colors;
-    Graphic* targetGraphic = nullptr;  // defaults to the object's own graphic
+    Watched<bool> interactable = true;
+    Watched<ColorBlock> colors;
+    Watched<Graphic*> targetGraphic = nullptr;  // defaults to the object's own graphic
 
     State state() const;
     // The colour tint the renderer applies to the target graphic now.
@@ -91,7 +92,7 @@ public:
     // scroll view it sits in.
     virtual bool HandlesDrag() const { return false; }
 
-    bool pressed = false;
+    Watched<bool> pressed = false;
 };
 
 class Button : public Selectable {
@@ -110,10 +111,10 @@ class Slider : public Selectable {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-    float minValue = 0;
-    float maxValue = 1;
+    Watched<float> minValue = 0.0f;
+    Watched<float> maxValue = 1.0f;
     bool wholeNumbers = false;
-    Direction direction = Direction::LeftToRight;
+    Watched<Direction> direction = Direction::LeftToRight;
     Event<float> onValueChanged;
     Event<float> onRelease;  // the pointer let go of the slider
 
@@ -131,7 +132,7 @@ public:
 private:
     float Clamp(float v) const;
     void SetFromPointer(const PointerEvent& e);
-    float value_ = 0;
+    Watched<float> value_ = 0.0f;
 };
 
 class Toggle : public Selectable {
@@ -144,7 +145,7 @@ public:
     std::unique_ptr<Component> Clone() const override;
 
 private:
-    bool isOn_ = false;
+    Watched<bool> isOn_ = false;
 };
 
 class InputField : public Selectable {
@@ -152,7 +153,7 @@ public:
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
     int characterLimit = 0;  // 0: none
-    bool isPassword = false;
+    Watched<bool> isPassword = false;
 
     const std::string& text() const { return text_; }
     void SetText(const std::string& text);
@@ -165,7 +166,7 @@ public:
     std::unique_ptr<Component> Clone() const override;
 
 private:
-    std::string text_;
+    Watched<std::string> text_;
 };
 
 // A view onto a larger content object that the pointer drags.
@@ -242,7 +243,7 @@ private:
     Selectable* FindHandler(Vec2 screenPoint) const;
 
     World& world_;
-    GameObject* selected_ = nullptr;
+    Watched<GameObject*> selected_ = nullptr;
     std::vector<Press> presses_;
 };
 

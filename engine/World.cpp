@@ -60,6 +60,7 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(name);
     object->world_ = this;
     GameObject* raw = object.get();
+    SceneChanges::Mark();
     if (parent) {
         object->parent_ = parent;
         parent->children_.push_back(std::move(object));
@@ -92,6 +93,7 @@ GameObject* World::Find(std::string_view name) const {
 void World::AdoptRoot(std::unique_ptr<GameObject> object) {
     object->parent_ = nullptr;
     roots_.push_back(std::move(object));
+    SceneChanges::Mark();
 }
 
 std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* object) {
@@ -99,6 +101,7 @@ std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* object) {
     if (it == roots_.end()) return nullptr;
     auto owned = std::move(*it);
     roots_.erase(it);
+    SceneChanges::Mark();
     return owned;
 }
 
@@ -106,6 +109,7 @@ void World::ScheduleDestroy(GameObject* object) { toDestroy_.push_back(object); 
 
 void World::RemoveNow(GameObject* object) {
     object->destroyRequested_ = true;
+    SceneChanges::Mark();
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* g = stack.back();

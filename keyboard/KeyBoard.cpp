@@ -65,6 +65,7 @@ void KeyBoard::Awake() {
 
     RegisterMessage("Drum", [this](const std::string& a) { Drum(a); });
     RegisterMessage("Drum0", [this](const std::string&) { Drum0(); });
+    RegisterMessage("TouchesChanged", [this](const std::string&) { TouchesChanged(); });
     RegisterMessage("SoundOK", [this](const std::string&) { SoundOK(); });
     RegisterMessage("RcvMsg", [this](const std::string& s) { RcvMsg(s); });
     RegisterMessage("RicvData", [this](const std::string& s) { RicvData(s); });
@@ -178,6 +179,10 @@ void KeyBoard::Drum(const std::string& /*a*/) {
         ++lzTick;
         if (lzTick > 60000) StopPlay();
     }
+}
+
+void KeyBoard::TouchesChanged() {
+    if (!isMusicUI && beginOK) GetKey();
 }
 
 void KeyBoard::ObjSetActive(engine::GameObject* obj, bool show) { Show(obj, show); }

@@ -163,6 +163,10 @@ public:
     void Beging();
     void Drum(const std::string& a);
     void Drum0() { Drum(""); }
+    // The host's word that the fingers changed between ticks: the touch scan runs now, under the
+    // tick's own conditions, so a press sounds without waiting for the next tick (whose scan then
+    // finds nothing new).
+    void TouchesChanged();
     void ObjSetActive(engine::GameObject* obj, bool show);
 
     // Touch keys and note output.

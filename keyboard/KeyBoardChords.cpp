@@ -37,7 +37,7 @@ std::string KeyBoard::LabelOf(engine::GameObject* obj) {
     if (!obj) return "";
     engine::GameObject* label = obj->FindChild("Text");
     auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
-    return text ? text->text : "";
+    return text ? text->text.value() : "";
 }
 
 void KeyBoard::SetLabel(engine::GameObject* obj, const std::string& value) {

@@ -357,11 +357,13 @@ void KeyBoard::SetBtnColors(engine::GameObject* obj, bool newcolor) {
     if (!obj) return;
     auto* button = obj->GetComponent<engine::Button>();
     if (!button) return;
-    const engine::Color c = newcolor ? engine::Color::green() : button->colors.highlightedColor;
-    button->colors.normalColor = c;
-    button->colors.pressedColor = c;
-    button->colors.colorMultiplier = 1;
-    button->colors.fadeDuration = 0;
+    engine::ColorBlock colors = button->colors;
+    const engine::Color c = newcolor ? engine::Color::green() : colors.highlightedColor;
+    colors.normalColor = c;
+    colors.pressedColor = c;
+    colors.colorMultiplier = 1;
+    colors.fadeDuration = 0;
+    button->colors = colors;
 }
 
 void KeyBoard::BtnDowm(engine::GameObject* btn) {

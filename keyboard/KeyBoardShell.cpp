@@ -44,7 +44,7 @@ void SetLabelColor(engine::GameObject* obj, engine::Color c) {
 // The colour of a toggle's label or image; the alpha stays, as the hidden buttons of the
 // falling-notes layout set it.
 void Repaint(engine::Graphic* graphic, engine::Color c) {
-    if (graphic) graphic->color = {c.r, c.g, c.b, graphic->color.a};
+    if (graphic) graphic->color = {c.r, c.g, c.b, graphic->color->a};
 }
 
 // "OK" in "config.txt" of the data folder, written whole or not at all.
@@ -76,8 +76,9 @@ float PreferredHeight(const engine::Text& text, float width) {
     const float lineHeight = em * 1.2f;
     int lines = 1;
     float x = 0;
-    for (std::size_t i = 0; i < text.text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text.text[i]);
+    const std::string& label = text.text;
+    for (std::size_t i = 0; i < label.size();) {
+        const unsigned char c = static_cast<unsigned char>(label[i]);
         if (c == '\n') {
             ++lines;
             x = 0;
@@ -259,12 +260,14 @@ void KeyBoard::FangdaSuoxiao() {
 void KeyBoard::HideButton() {
     const float imageAlpha = hidebtn ? 0 : 10 / 255.0f;
     const float textAlpha = hidebtn ? 0 : 1;
-    const auto setImage = [&](engine::GameObject* o) {
-        if (auto* image = o->GetComponent<engine::Image>()) image->color.a = imageAlpha;
+    const auto setAlpha = [](engine::Graphic* graphic, float alpha) {
+        if (!graphic) return;
+        engine::Color c = graphic->color;
+        c.a = alpha;
+        graphic->color = c;
     };
-    const auto setText = [&](engine::GameObject* o) {
-        if (auto* text = o->GetComponent<engine::Text>()) text->color.a = textAlpha;
-    };
+    const auto setImage = [&](engine::GameObject* o) { setAlpha(o->GetComponent<engine::Image>(), imageAlpha); };
+    const auto setText = [&](engine::GameObject* o) { setAlpha(o->GetComponent<engine::Text>(), textAlpha); };
     if (chordObj) {
         for (const auto& key : chordObj->children()) {
             setImage(key.get());
@@ -338,14 +341,17 @@ void KeyBoard::SetXieYiDialog(const std::string& type0) {
     if (!contentxieyi) return;
     auto& t = contentxieyi->transform();
     const float height = label ? PreferredHeight(*label, holder->Size().x) : 0;
-    t.sizeDelta.y = height + 50;
-    t.anchoredPosition.y = 0;
+    t.sizeDelta = {t.sizeDelta->x, height + 50};
+    t.anchoredPosition = {t.anchoredPosition->x, 0};
 }
 
 void KeyBoard::ShowXieyi() {
     Show(scrollViewxieyi, true);
     if (!contentxieyi) contentxieyi = engine::GameObject::Find("Contentxieyi");
-    if (contentxieyi) contentxieyi->transform().anchoredPosition.y = 0;
+    if (contentxieyi) {
+        auto& t = contentxieyi->transform();
+        t.anchoredPosition = {t.anchoredPosition->x, 0};
+    }
 }
 
 void KeyBoard::RcvMsg(const std::string& str) {

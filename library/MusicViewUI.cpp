@@ -97,7 +97,7 @@ void MusicViewUI::ShowMusicView2(const std::string&) {
     nextPageWanted_ = pagingEnded_ = false;
     gameObject()->SetActive(true);
     if (auto* field = inputFieldpinglun ? inputFieldpinglun->GetComponent<engine::InputField>() : nullptr) field->SetText("");
-    if (scrollContent) scrollContent->transform().anchoredPosition.y = 0;
+    if (scrollContent) scrollContent->transform().anchoredPosition = {scrollContent->transform().anchoredPosition->x, 0};
     ResetPage();
     pinglun.clear();
     InitComments(550, true);

@@ -33,7 +33,7 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 std::string Text(const GameObject* o) {
     const auto* label = o ? o->GetComponent<engine::Text>() : nullptr;
-    return label ? label->text : "";
+    return label ? label->text.value() : "";
 }
 
 }  // namespace

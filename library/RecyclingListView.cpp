@@ -17,7 +17,7 @@ enum Phase { Begin, Drag, End };
 // Top edge of a rectangle relative to its anchors (the y of its upper-right offset).
 float TopOffset(const GameObject& o) {
     const auto& t = o.transform();
-    return t.anchoredPosition.y + t.sizeDelta.y * (1 - t.pivot.y);
+    return t.anchoredPosition->y + t.sizeDelta->y * (1 - t.pivot->y);
 }
 
 }  // namespace
@@ -56,8 +56,9 @@ void RecyclingListView::Init(CallBack callBack, ClickCallBack onClickCallBack) {
 
     const int row = std::max(1, m_Row);
     if (row >= 2 && m_Direction == e_Direction::Vertical) {
-        const float right = m_Content->Size().x * (1 - m_Content->transform().pivot.x);
-        m_CellTemplate->transform().sizeDelta.x = (right - m_Spacing * static_cast<float>(row - 1)) / row;
+        const float right = m_Content->Size().x * (1 - m_Content->transform().pivot->x);
+        engine::Transform& cell = m_CellTemplate->transform();
+        cell.sizeDelta = {(right - m_Spacing * static_cast<float>(row - 1)) / row, cell.sizeDelta->y};
     }
 
     // The template is the first cell to be reused when it lies in the content.
@@ -171,13 +172,13 @@ void RecyclingListView::ShowList(int num) {
     if (m_Direction == e_Direction::Vertical) {
         const float height = (m_Spacing + m_CellObjectHeight) * lines;
         m_ContentHeight = std::max(height, m_PlaneHeight);
-        content.sizeDelta.y = m_ContentHeight;
-        if (moveTop) content.anchoredPosition.y = 0;
+        content.sizeDelta = {content.sizeDelta->x, m_ContentHeight};
+        if (moveTop) content.anchoredPosition = {content.anchoredPosition->x, 0};
     } else {
         const float width = (m_Spacing + m_CellObjectWidth) * lines;
         m_ContentWidth = std::max(width, m_PlaneWidth);
-        content.sizeDelta.x = m_ContentWidth;
-        if (num != m_MaxCount) content.anchoredPosition.x = 0;
+        content.sizeDelta = {m_ContentWidth, content.sizeDelta->y};
+        if (num != m_MaxCount) content.anchoredPosition = {0, content.anchoredPosition->y};
     }
 
     int keep = 0;

@@ -296,7 +296,7 @@ void TestScrollDemo::OpenEntry(const ItemData& entry, GameObject* cell, bool fro
     UI1UI2UI3(3);
     GameObject* image = cell ? cell->FindChild("Image") : nullptr;
     auto* source = image ? image->GetComponent<engine::Image>() : nullptr;
-    std::shared_ptr<engine::Sprite> sprite = source ? source->sprite : nullptr;
+    std::shared_ptr<engine::Sprite> sprite = source ? source->sprite.value() : nullptr;
     if (!fromGrid) {
         ShowScoreList(false);
         SetSprite(thisBookIMG, sprite);

@@ -13,7 +13,7 @@ void FallingBars::Clear() {
 
 void FallingBars::Add(engine::GameObject* bar) {
     if (!bar) return;
-    const float bottom = bar->LocalPosition().y - bar->Size().y * bar->transform().pivot.y;
+    const float bottom = bar->LocalPosition().y - bar->Size().y * bar->transform().pivot->y;
     const float height = bar->Size().y;
     if (!bars_.empty() && bottom < bars_.back().bottom) sorted_ = false;
     bars_.push_back({bottom, bottom + height, bar});

@@ -40,7 +40,7 @@ engine::Text* Label(const std::string& name, GameObject* parent, float w, float 
 GameObject* StyleButton(const std::string& name, GameObject* bar, const std::string& text) {
     GameObject* o = GameObject::Create(name, bar);
     o->AddComponent<engine::Image>()->color = kControl;
-    o->AddComponent<engine::Button>()->colors.highlightedColor = Color::white();
+    o->AddComponent<engine::Button>()->colors = {.highlightedColor = Color::white()};
     Label("Text", o, 0, 0, text, 28);
     return o;
 }
@@ -77,7 +77,7 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
     const float free = width - 20 - 620;
     const float step = free / static_cast<float>(controls.size());
     const float w = step - 12;
-    const float height = bar->transform().sizeDelta.y - 30;
+    const float height = bar->transform().sizeDelta->y - 30;
     float x = 20;
     for (GameObject* c : controls) {
         Place(c, x, 15, w, height);
@@ -136,7 +136,7 @@ void VelocityPanel(GameObject* board, KeyBoard* kb) {
         GameObject* back = Place(GameObject::Create("backlidu", panel), size.x - 260, size.y - 130, 220, 100);
         back->AddComponent<engine::Image>()->color = kControl;
         auto* button = back->AddComponent<engine::Button>();
-        button->colors.highlightedColor = Color::white();
+        button->colors = {.highlightedColor = Color::white()};
         button->onClick.AddListener([kb] { kb->Setcenter(); });
         Label("Text", back, 220, 100, "返回", 44);
     }
@@ -147,7 +147,7 @@ void VelocityPanel(GameObject* board, KeyBoard* kb) {
 void BuildAccompanimentScene(GameObject* /*canvas*/, KeyBoard* kb) {
     for (GameObject* board : {kb->iphonekeyboard, kb->ipadkeyboard, kb->keyboardPubuliu}) {
         if (!board) continue;
-        StyleButtons(board, board->transform().sizeDelta.x, kb);
+        StyleButtons(board, board->transform().sizeDelta->x, kb);
         VelocityPanel(board, kb);
     }
 }

@@ -83,7 +83,7 @@ GameObject* Control(const std::string& name, GameObject* parent, Box b, const st
                     Color color = kControl) {
     GameObject* o = Panel(name, parent, b, color);
     auto* button = o->AddComponent<engine::Button>();
-    button->colors.highlightedColor = Color::white();
+    button->colors = {.highlightedColor = Color::white()};
     Label("Text", o, {0, 0, b.w, b.h}, text, size);
     return o;
 }
@@ -114,7 +114,7 @@ GameObject* PianoStrip(GameObject* parent, Box area, float whiteWidth) {
         whiteIndex[static_cast<std::size_t>(k)] = white;
         GameObject* key = Panel("keymidi" + std::to_string(k), strip, {white * whiteWidth + 2, 0, whiteWidth - 4, whiteHeight}, kKeyWhite);
         auto* button = key->AddComponent<engine::Button>();
-        button->colors.normalColor = button->colors.highlightedColor = Color::white();
+        button->colors = {.normalColor = Color::white(), .highlightedColor = Color::white()};
         if (k % 12 == 0) Label("Text", key, {0, 10, whiteWidth - 4, 60}, "C" + std::to_string(k / 12 - 1), 34, Color::rgb255(120, 120, 120));
         ++white;
     }
@@ -123,7 +123,7 @@ GameObject* PianoStrip(GameObject* parent, Box area, float whiteWidth) {
         const float x = (whiteIndex[static_cast<std::size_t>(k - 1)] + 1) * whiteWidth - blackWidth / 2;
         GameObject* key = Panel("keymidi" + std::to_string(k), strip, {x, whiteHeight - blackHeight, blackWidth, blackHeight}, Color::white());
         auto* button = key->AddComponent<engine::Button>();
-        button->colors.normalColor = button->colors.highlightedColor = kKeyBlack;
+        button->colors = {.normalColor = kKeyBlack, .highlightedColor = kKeyBlack};
     }
     return strip;
 }
@@ -133,12 +133,12 @@ GameObject* PianoArea(GameObject* parent, Box area, float whiteWidth, float firs
     GameObject* keys = Node("pianokey", parent, area);
     const float barHeight = 70;
     GameObject* strip = PianoStrip(keys, {0, 0, 0, area.h - barHeight}, whiteWidth);
-    strip->transform().anchoredPosition.x = -firstVisibleWhite * whiteWidth;
+    strip->transform().anchoredPosition = {-firstVisibleWhite * whiteWidth, strip->transform().anchoredPosition->y};
 
     GameObject* view = Panel("pianoskeyview", keys, {0, area.h - barHeight, area.w, barHeight}, kBar);
     auto* scroll = view->AddComponent<engine::ScrollRect>();
     scroll->vertical = false;
-    GameObject* content = Panel("pianoskeyscroll", view, {-firstVisibleWhite * whiteWidth, 0, strip->transform().sizeDelta.x, barHeight},
+    GameObject* content = Panel("pianoskeyscroll", view, {-firstVisibleWhite * whiteWidth, 0, strip->transform().sizeDelta->x, barHeight},
                                 Color::rgb255(70, 78, 94), false);
     for (int octave = 0; octave < 8; ++octave)
         Label("octave" + std::to_string(octave), content, {(2 + octave * 7) * whiteWidth, 0, whiteWidth * 7, barHeight},

@@ -58,7 +58,7 @@ inline GameObject* Button(const std::string& name, GameObject* parent, float x, 
                           Color textColor = kText) {
     GameObject* o = Box(name, parent, x, y, w, h, color);
     auto* button = o->AddComponent<engine::Button>();
-    button->colors.highlightedColor = Color::white();
+    button->colors = {.highlightedColor = Color::white()};
     if (onClick) button->onClick.AddListener(std::move(onClick));
     Label("Text", o, 0, 0, w, h, text, static_cast<int>(h * 0.4f), textColor);
     return o;

@@ -52,7 +52,7 @@ GameObject* Button(const std::string& name, GameObject* parent, float x, float y
                    const std::string& text, std::function<void()> onClick) {
     GameObject* o = Panel(name, parent, x, y, w, h, kControl);
     auto* button = o->AddComponent<engine::Button>();
-    button->colors.highlightedColor = Color::white();
+    button->colors = {.highlightedColor = Color::white()};
     if (onClick) button->onClick.AddListener(std::move(onClick));
     Label("Text", o, w, h, text, 50);
     return o;

@@ -49,7 +49,7 @@ GameObject* Button(const std::string& name, GameObject* parent, float x, float y
     GameObject* o = TopLeft(name, parent, x, y, w, h);
     o->AddComponent<engine::Image>()->color = color;
     auto* button = o->AddComponent<engine::Button>();
-    button->colors.highlightedColor = Color::white();
+    button->colors = {.highlightedColor = Color::white()};
     if (onClick) button->onClick.AddListener(std::move(onClick));
     Label("Text", o, 0, 0, w, h, text, static_cast<int>(h * 0.32f));
     return o;

@@ -52,6 +52,24 @@ void Bitmap::Draw(const Bitmap& t, bool opaque, const PixelRect& source, const P
                   bool flipY, const PixelRect& clip) {
     const PixelRect d = r.Intersect(clip).Intersect(bounds());
     if (d.empty() || r.empty() || source.empty() || t.width <= 0 || t.height <= 0 || tint.a == 0) return;
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+    if (white && tint.a == 255 && !flipX && !flipY && source.x1 - source.x0 == r.x1 - r.x0 &&
+        source.y1 - source.y0 == r.y1 - r.y0 && source.x0 >= 0 && source.y0 >= 0 && source.x1 <= t.width &&
+        source.y1 <= t.height) {
+        // Texel for pixel, untinted (text and tiles): no sampling, and transparent texels passed by.
+        for (int y = d.y0; y < d.y1; ++y) {
+            const std::uint32_t* texels = t.argb.data() + static_cast<std::size_t>(source.y0 + y - r.y0) * static_cast<std::size_t>(t.width) +
+                                          static_cast<std::size_t>(source.x0 + d.x0 - r.x0);
+            std::uint32_t* row = argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            for (int x = d.x0; x < d.x1; ++x) {
+                const std::uint32_t s = *texels++;
+                const std::uint32_t a = s >> 24;
+                if (a == 0) continue;
+                row[x] = a == 255 ? s : Blend(row[x], (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF, a);
+            }
+        }
+        return;
+    }
     const float sx = static_cast<float>(source.x1 - source.x0) / static_cast<float>(r.x1 - r.x0);
     const float sy = static_cast<float>(source.y1 - source.y0) / static_cast<float>(r.y1 - r.y0);
     // The texel under the centre of each picture pixel, one column at a time.
@@ -61,7 +79,6 @@ void Bitmap::Draw(const Bitmap& t, bool opaque, const PixelRect& source, const P
         column[static_cast<std::size_t>(x - d.x0)] =
             std::clamp(static_cast<int>(static_cast<float>(source.x0) + (static_cast<float>(u) + 0.5f) * sx), 0, t.width - 1);
     }
-    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
     const bool copy = opaque && white && tint.a == 255;
     for (int y = d.y0; y < d.y1; ++y) {
         const int v = flipY ? r.y1 - 1 - y : y - r.y0;

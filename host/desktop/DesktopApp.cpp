@@ -428,8 +428,15 @@ void DesktopApp::HandleEvent(const SDL_Event& e, bool& quit) {
 }
 
 void DesktopApp::PublishInput() {
-    world_->input().SetTouches(touches_.Now());
+    std::vector<engine::Touch> now = touches_.Now();
+    const auto& before = world_->input().touches();
+    const bool changed = !std::equal(now.begin(), now.end(), before.begin(), before.end(), [](const auto& a, const auto& b) {
+        return a.fingerId == b.fingerId && a.position == b.position;
+    });
+    world_->input().SetTouches(std::move(now));
     world_->input().SetMouse(mouse_, mouseDown_);
+    // A finger went down, moved or lifted: the keys are scanned at once, not at the next tick.
+    if (changed) world_->SendMessage(host_->options().keyboardObject, "TouchesChanged", "");
 }
 
 int DesktopApp::RunWindow() {

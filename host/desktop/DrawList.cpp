@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/GameObject.h"
+#include "engine/ScreenLayer.h"
 #include "engine/World.h"
 #include "host/desktop/MessageBox.h"
 
@@ -107,7 +108,8 @@ bool Contains(const PixelRect& outer, const PixelRect& inner) {
 PixelRect Extent(const DrawCommand& c) {
     switch (c.kind) {
         case DrawCommand::Kind::Fill: return c.rect;
-        case DrawCommand::Kind::Texture: return c.rect.Intersect(c.clip);
+        case DrawCommand::Kind::Texture:
+        case DrawCommand::Kind::Tile: return c.rect.Intersect(c.clip);
         case DrawCommand::Kind::Text: {
             const int h = c.rect.y1 - c.rect.y0;
             return PixelRect{c.clip.x0, c.rect.y0 - h, c.clip.x1, c.rect.y1 + h}.Intersect(c.clip);
@@ -285,7 +287,7 @@ void DrawListBuilder::AddText(const std::string& raw, const Rect& screen, int pi
 template <typename TintOf>
 void DrawListBuilder::AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip) {
     const Color color = image.color * tintOf(&image);
-    const auto& sprite = image.sprite;
+    const auto& sprite = image.sprite.value();
     if (!sprite || !sprite->texture || sprite->rect.width <= 0 || sprite->rect.height <= 0) {
         AddFill(box, color, clip);
         return;
@@ -380,6 +382,44 @@ void DrawListBuilder::AddObject(const GameObject& o, const engine::Placement& pl
     for (const auto& child : o.children()) AddObject(*child, place.OfChild(*child), map, clip);
 }
 
+void DrawListBuilder::AddScreenLayer(const engine::World& world) {
+    GameObject* root = engine::ScreenLayer::Find(world);
+    const auto* layer = root ? root->GetComponent<engine::ScreenLayer>() : nullptr;
+    if (!layer || !layer->enabled()) return;
+    if (!layer_ || layerRoot_.get() != root || layerRevision_ != layer->revision) {
+        layer_ = LayerPicture::Of(*root);
+        layerRoot_ = root;
+        layerRevision_ = layer->revision;
+    }
+    // The tiles over the drawing's bounds and the screen's pixels (centres 0 to width - 1, and
+    // 0 to height - 1 upwards).
+    const Rect& b = layer_->bounds();
+    if (b.width <= 0 || b.height <= 0) return;
+    constexpr int T = LayerTile::kTileSize;
+    const int w = out_->width, h = out_->height;
+    const auto tiles = [](float lo, float hi, int screen) {
+        const float first = std::max(lo, 0.0f), last = std::min(hi, static_cast<float>(screen - 1));
+        if (!(first <= last)) return std::pair{0, -1};
+        const auto tile = [&](float v) { return static_cast<int>(std::clamp(std::floor(v / T), 0.0f, static_cast<float>(screen / T))); };
+        return std::pair{tile(first), tile(last)};
+    };
+    const auto [c0, c1] = tiles(b.x, b.xMax(), w);
+    const auto [r0, r1] = tiles(b.y, b.yMax(), h);
+    const PixelRect all{0, 0, w, h};
+    for (int row = r0; row <= r1; ++row)
+        for (int column = c0; column <= c1; ++column) {
+            DrawCommand& c = out_->commands.emplace_back();
+            c.kind = DrawCommand::Kind::Tile;
+            // Layer y grows upwards from the bottom row's centre; picture rows go down from the top.
+            c.rect = {column * T, h - (row + 1) * T, (column + 1) * T, h - row * T};
+            c.clip = all;
+            c.source = {0, 0, T, T};
+            c.color = {255, 255, 255, 255};
+            c.item = static_cast<std::uint32_t>(out_->tiles.size());
+            out_->tiles.push_back({layer_, column, row});
+        }
+}
+
 void DrawListBuilder::AddDialog() {
     if (!dialogs_) return;
     const auto text = dialogs_->Current();
@@ -397,6 +437,11 @@ void DrawListBuilder::AddDialog() {
     AddText(MessageBox::kOkLabel, l.ok, px, true, engine::TextAnchor::MiddleCenter, Color::white(), all);
 }
 
+DrawListBuilder::Sources DrawListBuilder::SourcesOf(const engine::World& world, int width, int height,
+                                                    Color background) const {
+    return {&world, engine::SceneChanges::count(), dialogs_ ? dialogs_->changes() : 0, width, height, background};
+}
+
 void DrawListBuilder::Build(const engine::World& world, int width, int height, Color background, DrawList& out) {
     out_ = &out;
     out.width = width;
@@ -405,6 +450,7 @@ void DrawListBuilder::Build(const engine::World& world, int width, int height, C
     out.commands.clear();
     out.textures.clear();
     out.texts.clear();
+    out.tiles.clear();
 
     std::vector<std::pair<const engine::Canvas*, const GameObject*>> canvases;
     for (const auto& root : world.roots()) {
@@ -414,6 +460,9 @@ void DrawListBuilder::Build(const engine::World& world, int width, int height, C
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     const PixelRect all{0, 0, width, height};
+    // The score layer lies under the screens, as a scene behind an overlay interface: it shows
+    // where no panel covers it.
+    AddScreenLayer(world);
     for (const auto& [canvas, root] : canvases) AddObject(*root, engine::Placement::OfRoot(*root), CanvasMap(*canvas), all);
     AddDialog();
     DropCovered(out.commands, width, height);

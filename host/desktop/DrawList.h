@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "host/desktop/Bitmap.h"
 #include "host/desktop/FontLibrary.h"
+#include "host/desktop/LayerPicture.h"
 #include "host/desktop/PixelBuffer.h"
 
 namespace host::desktop {
@@ -22,7 +24,7 @@ class MessageBox;
 // One thing to draw, in picture pixels (y down), inside a clip rectangle. Plain data, so that two
 // lists compare quickly.
 struct DrawCommand {
-    enum class Kind : std::uint8_t { Fill, Texture, Text };
+    enum class Kind : std::uint8_t { Fill, Texture, Text, Tile };
     Kind kind = Kind::Fill;
     bool flipX = false, flipY = false;  // Texture: mirrored
     bool bold = false;                  // Text
@@ -32,9 +34,21 @@ struct DrawCommand {
     PixelRect clip;
     PixelRect source;                   // Texture: the region of the texture, scaled into rect
     int pixelSize = 0;                  // Text
-    std::uint32_t item = 0;             // Texture: index in the list's textures; Text: in its texts
+    std::uint32_t item = 0;             // Texture: index in the list's textures; Text: in its texts; Tile: in its tiles
 
     friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
+};
+
+// A square of a screen layer's picture, kTileSize pixels wide: the pixels centred on layer points
+// (column x kTileSize + c, row x kTileSize + r) for c, r below kTileSize. Painted once for the
+// picture and kept as a texture.
+struct LayerTile {
+    static constexpr int kTileSize = 256;
+    std::shared_ptr<const LayerPicture> picture;
+    int column = 0, row = 0;
+    friend bool operator==(const LayerTile& a, const LayerTile& b) {
+        return a.picture == b.picture && a.column == b.column && a.row == b.row;
+    }
 };
 
 // A whole picture: the background, then the commands in order. Textures are engine textures, whose
@@ -45,13 +59,16 @@ struct DrawList {
     std::vector<DrawCommand> commands;
     std::vector<std::shared_ptr<engine::Texture>> textures;
     std::vector<std::string> texts;
+    std::vector<LayerTile> tiles;
     friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 // Turns the shown UI tree into a draw list: layout rectangles in their colours, sprites, control
-// tints, wrapped text; then the host's dialog box on top. An object that clips (a scroll view)
-// shows its children only inside itself; what a later opaque panel covers whole is left out.
-// Nothing here draws, so building and comparing lists tells whether a frame changed.
+// tints, wrapped text; then the screen layer (the score's drawing) as the tiles of it that lie on
+// the screen, gathered again only when the layer's revision changes; then the host's dialog box.
+// An object that clips (a scroll view) shows its children only inside itself; what a later opaque
+// panel covers whole is left out. Nothing here draws, so building and comparing lists tells
+// whether a frame changed.
 class DrawListBuilder {
 public:
     DrawListBuilder(FontLibrary& fonts, MessageBox* dialogs) : fonts_(fonts), dialogs_(dialogs) {}
@@ -59,6 +76,16 @@ public:
     void SetDialogs(MessageBox* dialogs) { dialogs_ = dialogs; }
     // The picture of the world on a screen of width x height pixels.
     void Build(const engine::World& world, int width, int height, engine::Color background, DrawList& out);
+    // What a list is built from, as counters: while they stay the same, so does the list.
+    struct Sources {
+        const engine::World* world = nullptr;
+        std::uint64_t sceneChanges = 0;
+        std::uint64_t dialogChanges = 0;
+        int width = 0, height = 0;
+        engine::Color background;
+        friend bool operator==(const Sources&, const Sources&) = default;
+    };
+    Sources SourcesOf(const engine::World& world, int width, int height, engine::Color background) const;
 
     // Rich-text tags (<b>, <i>, <color=...>, <size=...>) removed.
     static std::string StripTags(const std::string& text);
@@ -77,12 +104,17 @@ private:
     void AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip);
     void AddText(const std::string& text, const engine::Rect& screen, int pixelSize, bool bold,
                  engine::TextAnchor anchor, engine::Color color, const PixelRect& clip);
+    void AddScreenLayer(const engine::World& world);
     void AddDialog();
     // Screen rectangle (pixels, y up from the bottom) to picture pixels.
     PixelRect FromScreen(const engine::Rect& screen) const;
 
     FontLibrary& fonts_;
     MessageBox* dialogs_;
+    // The screen layer's picture as last gathered, and what it was gathered from.
+    std::shared_ptr<const LayerPicture> layer_;
+    engine::Ref layerRoot_;
+    std::uint64_t layerRevision_ = 0;
     DrawList* out_ = nullptr;
     long builds_ = 0;
     struct WrapKey {

@@ -7,6 +7,7 @@ namespace host::desktop {
 void MessageBox::Show(const std::string& text) {
     std::lock_guard guard(lock_);
     texts_.push_back(text);
+    ++changes_;
 }
 
 std::optional<std::string> MessageBox::Current() const {
@@ -29,6 +30,7 @@ void MessageBox::Dismiss() {
     std::lock_guard guard(lock_);
     if (!texts_.empty()) texts_.pop_front();
     okPressed_ = false;
+    ++changes_;
 }
 
 MessageBox::Layout MessageBox::LayoutFor(int w, int h) {
@@ -49,11 +51,13 @@ MessageBox::Layout MessageBox::LayoutFor(int w, int h) {
 void MessageBox::PointerDown(engine::Vec2 p, int w, int h) {
     if (!visible()) return;
     okPressed_ = LayoutFor(w, h).ok.Contains(p);
+    ++changes_;
 }
 
 void MessageBox::PointerUp(engine::Vec2 p, int w, int h) {
     const bool hit = okPressed_ && LayoutFor(w, h).ok.Contains(p);
     okPressed_ = false;
+    ++changes_;
     if (hit) Dismiss();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,8 @@ public:
     void PointerDown(engine::Vec2 screen, int screenWidth, int screenHeight);
     void PointerUp(engine::Vec2 screen, int screenWidth, int screenHeight);
     bool okPressed() const { return okPressed_; }
+    // Raised by every change of what the box shows (from any thread).
+    std::uint64_t changes() const { return changes_; }
 
     static constexpr const char* kOkLabel = "确定";
 
@@ -37,6 +41,7 @@ private:
     mutable std::mutex lock_;
     std::deque<std::string> texts_;
     bool okPressed_ = false;
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace host::desktop

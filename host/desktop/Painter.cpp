@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace host::desktop {
 
 namespace {
@@ -84,6 +86,22 @@ void Painter::Paint(const DrawList& list) {
                                 c.color, false, false, c.clip);
                 }
                 break;
+            case DrawCommand::Kind::Tile: {
+                const LayerTile& tile = list.tiles[c.item];
+                const std::string key = "tile " + std::to_string(tile.picture->id()) + " " + std::to_string(tile.column) + " " +
+                                        std::to_string(tile.row);
+                constexpr int T = LayerTile::kTileSize;
+                const auto* t = textures_.Content(key, [&](ImagePatch& pixels) {
+                    return tile.picture->Paint(fonts_, tile.column * T, (tile.row + 1) * T - 1, T, T, pixels);
+                });
+                // Only the part of the tile that shows anything is kept.
+                if (t) {
+                    const PixelRect at{c.rect.x0 + t->left, c.rect.y0 + t->top, c.rect.x0 + t->left + t->width,
+                                       c.rect.y0 + t->top + t->height};
+                    DrawTexture(*t, {0, 0, t->width, t->height}, at, c.color, false, false, c.clip);
+                }
+                break;
+            }
         }
     }
     textures_.EndPicture();

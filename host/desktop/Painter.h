@@ -10,13 +10,14 @@ namespace host::desktop {
 
 // Paints draw lists, either through an SDL renderer (a window's accelerated one) or into a bitmap
 // in memory with integer blending (the offscreen picture, and windows without acceleration).
-// Textures and lines of text come from the cache and are tinted as they are drawn.
+// Textures, lines of text and the tiles of a screen layer come from the cache (a tile is painted
+// when it is first shown) and are tinted as they are drawn.
 class Painter {
 public:
     // Through a renderer.
-    Painter(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), textures_(renderer, fonts) {}
+    Painter(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts), textures_(renderer, fonts) {}
     // Into a bitmap, which the painter keeps at the list's size.
-    Painter(Bitmap& target, FontLibrary& fonts) : target_(&target), textures_(nullptr, fonts) {}
+    Painter(Bitmap& target, FontLibrary& fonts) : target_(&target), fonts_(fonts), textures_(nullptr, fonts) {}
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
@@ -34,6 +35,7 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     Bitmap* target_ = nullptr;
+    FontLibrary& fonts_;
     TextureCache textures_;
     PixelRect clip_;
     bool clipSet_ = false;

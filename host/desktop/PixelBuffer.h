@@ -15,6 +15,14 @@ struct AlphaMask {
     std::vector<std::uint8_t> alpha;
 };
 
+// A piece of a larger picture: straight RGBA rows from the top, width x height pixels, its top-left
+// pixel at (left, top) of the picture (which is transparent beyond it).
+struct ImagePatch {
+    int left = 0, top = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 // Integer pixel rectangle, y down, half-open.
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -67,7 +67,11 @@ void ScreenRenderer::ShowBitmap() {
 
 void ScreenRenderer::Render(engine::World& world) {
     const int w = std::max(1, engine::Screen::width), h = std::max(1, engine::Screen::height);
+    const DrawListBuilder::Sources sources = builder_.SourcesOf(world, w, h, background);
+    if (!invalid_ && sources == built_) return;
     builder_.Build(world, w, h, background, next_);
+    built_ = sources;
+    ++lists_;
     if (!invalid_ && next_ == shown_) return;
     painter_->Paint(next_);
     if (renderer_) SDL_RenderPresent(renderer_);

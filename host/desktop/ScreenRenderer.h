@@ -15,7 +15,8 @@ namespace host::desktop {
 
 // Draws the shown UI tree after each frame, for the window and for the offscreen picture alike:
 // the frame's draw list is built, and painted only when it differs from the last picture painted,
-// so an unchanged screen costs the list and nothing more. A window paints through SDL's
+// so an unchanged screen costs the list and nothing more; and the list is not even built while
+// nothing it is made of has changed (the scene's change count, the dialogs, the screen). A window paints through SDL's
 // accelerated renderer where the machine has one; otherwise, and offscreen, the list is painted
 // into a bitmap in memory (the same picture every run), which a window then shows.
 class ScreenRenderer : public engine::Renderer {
@@ -32,8 +33,9 @@ public:
     // The next Render paints even when nothing changed (the window was uncovered, say).
     void Invalidate() { invalid_ = true; }
 
-    // Pictures painted so far.
+    // Pictures painted, and draw lists built, so far.
     long pictures() const { return pictures_; }
+    long lists() const { return lists_; }
     // The last picture painted (not with an accelerated renderer); false when there is none.
     bool ReadPicture(PixelBuffer& out) const;
     // How it paints: the SDL renderer's name ("opengl", ...), or "bitmap".
@@ -51,8 +53,10 @@ private:
     Bitmap bitmap_;
     std::unique_ptr<Painter> painter_;
     DrawList shown_, next_;
+    DrawListBuilder::Sources built_;  // what next_ was last built from
     bool invalid_ = true;
     long pictures_ = 0;
+    long lists_ = 0;
 };
 
 }  // namespace host::desktop

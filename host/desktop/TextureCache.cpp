@@ -73,11 +73,14 @@ const TextureCache::Entry* TextureCache::Image(const std::shared_ptr<engine::Tex
 const TextureCache::Entry* TextureCache::Content(const std::string& key, const Maker& make) {
     auto it = content_.find(key);
     if (it == content_.end()) {
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> rgba;
+        ImagePatch made;
         Entry e;
-        if (make(w, h, rgba) && rgba.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
-            e = Make(w, h, rgba.data());
+        if (make(made) && made.width > 0 && made.height > 0 &&
+            made.rgba.size() >= static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height) * 4) {
+            e = Make(made.width, made.height, made.rgba.data());
+            e.left = made.left;
+            e.top = made.top;
+        }
         it = content_.emplace(key, e).first;  // also what could not be made, so it is not tried every picture
     }
     it->second.lastUse = picture_;
@@ -89,11 +92,12 @@ const TextureCache::Entry* TextureCache::Text(const std::string& text, int pixel
     key += std::to_string(pixelSize);
     key += bold ? " b " : " - ";
     key += text;
-    return Content(key, [&](int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    return Content(key, [&](ImagePatch& out) {
         AlphaMask mask;
         if (!fonts_.Line(text, pixelSize, bold, mask)) return false;
-        w = mask.width;
-        h = mask.height;
+        out.width = mask.width;
+        out.height = mask.height;
+        std::vector<std::uint8_t>& rgba = out.rgba;
         rgba.resize(mask.alpha.size() * 4);
         for (std::size_t i = 0; i < mask.alpha.size(); ++i) {
             rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;

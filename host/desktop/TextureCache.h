@@ -25,12 +25,14 @@ public:
     struct Entry {
         SDL_Texture* texture = nullptr;  // with a renderer
         Bitmap bitmap;                   // without one
+        int left = 0, top = 0;           // where its pixels lie in the content (transparent beyond)
         int width = 0, height = 0;
         bool opaque = false;             // every texel covers fully
         long lastUse = 0;
     };
-    // Makes the RGBA pixels (rows from the top) of a content key; false when there is nothing to show.
-    using Maker = std::function<bool(int& width, int& height, std::vector<std::uint8_t>& rgba)>;
+    // Makes the pixels of a content key (those that show, with their place); false when there is
+    // nothing to show.
+    using Maker = std::function<bool(ImagePatch& pixels)>;
 
     // renderer nullptr: bitmaps in memory.
     TextureCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}

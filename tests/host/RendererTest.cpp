@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/LineRenderer.h"
+#include "engine/ScreenLayer.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "host/desktop/Bitmap.h"
@@ -106,27 +108,89 @@ TEST(Bitmap, DrawsATextureRegionScaledMirroredTintedAndClipped) {
     }
 }
 
-TEST(ScreenRenderer, PaintsAgainOnlyWhenWhatIsShownChanges) {
+// Every kind of change that shows is painted, and shows what a renderer that starts afresh
+// paints; a frame in which nothing changed builds no draw list at all.
+TEST(ScreenRenderer, PaintsEveryChangeThatShowsAndNothingElse) {
     Scene s;
+    World& w = s.app.world();
     GameObject* box = s.Box(nullptr, "box", {20, 20, 60, 40}, Color::red());
-    GameObject* label = s.app.world().CreateObject("label", s.canvas);
-    label->AddComponent<Text>()->text = "A";
+    GameObject* other = s.Box(nullptr, "other", {50, 30, 60, 40}, Color::green());
+    GameObject* label = w.CreateObject("label", s.canvas);
+    auto* text = label->AddComponent<Text>();
+    text->text = "A";
+    Button* button = s.Box(nullptr, "button", {120, 60, 30, 30}, Color::white())->AddComponent<Button>();
+    button->colors = {.normalColor = Color::white(), .pressedColor = Color::blue(), .selectedColor = Color::green()};
+    auto* slider = s.Box(nullptr, "slider", {120, 10, 60, 10}, Color::white())->AddComponent<Slider>();
+    GameObject* toggleObject = s.Box(nullptr, "toggle", {160, 60, 30, 30}, Color::white());
+    auto* toggle = toggleObject->AddComponent<Toggle>();
+    s.Box(toggleObject, "Checkmark", {5, 5, 20, 20}, Color::black());
+    auto* field = s.Box(nullptr, "field", {10, 70, 100, 25}, Color::white())->AddComponent<InputField>();
+    GameObject* second = w.CreateObject("second canvas");
+    second->AddComponent<Canvas>()->referenceResolution = {200, 100};
+    s.Box(second, "over", {0, 0, 10, 10}, Color::blue());
+    auto sprite = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(engine::Texture{1, 1, {0, 0, 0, 255}}));
+    GameObject* layer = engine::ScreenLayer::FindOrCreate(w, "score");
+    engine::LineRenderer::Create("Line", {{5, 50}, {195, 50}}, Color::black(), 1, engine::LineType::Discrete)->Draw();
+
     host::desktop::MessageBox dialogs;
     host::desktop::FontLibrary fonts;
     auto renderer = host::desktop::ScreenRenderer::Offscreen(fonts, &dialogs);
-    World& w = s.app.world();
     renderer->Render(w);
     renderer->Render(w);
     EXPECT_EQ(renderer->pictures(), 1) << "an unchanged frame is not painted";
+    EXPECT_EQ(renderer->lists(), 1) << "nor is its list built";
 
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"colour", [&] { box->GetComponent<Image>()->color = Color::blue(); }},
         {"place", [&] { box->transform().anchoredPosition = {30, 20}; }},
         {"size", [&] { box->transform().sizeDelta = {60, 50}; }},
-        {"text", [&] { label->GetComponent<Text>()->text = "B"; }},
+        {"scale", [&] { box->transform().localScale = {0.5f, 1, 1}; }},
+        {"pivot", [&] { box->transform().pivot = {0.5f, 0}; }},
+        {"anchors", [&] { box->transform().anchorMin = box->transform().anchorMax = {0.1f, 0}; }},
+        {"text", [&] { text->text = "B"; }},
+        {"font size", [&] { text->fontSize = 40; }},
+        {"bold", [&] { text->bold = true; }},
+        {"alignment", [&] { text->alignment = TextAnchor::LowerLeft; }},
+        {"sprite", [&] { box->GetComponent<Image>()->sprite = sprite; }},
+        {"kept aspect", [&] { box->GetComponent<Image>()->preserveAspect = true; }},
         {"hidden", [&] { box->SetActive(false); }},
         {"shown", [&] { box->SetActive(true); }},
+        {"in front", [&] { box->SetAsLastSibling(); }},
+        {"moved under another", [&] { other->SetParent(box); }},
+        {"component disabled", [&] { other->GetComponent<Image>()->SetEnabled(false); }},
+        {"component enabled", [&] { other->GetComponent<Image>()->SetEnabled(true); }},
+        {"component removed", [&] { other->RemoveComponent(other->GetComponent<Image>()); }},
+        {"component added", [&] { other->AddComponent<Image>()->color = Color::black(); }},
+        {"object made", [&] { s.Box(nullptr, "new", {0, 0, 10, 10}, Color::black()); }},
+        {"destroyed", [&] { GameObject::Destroy(other); }},
+        {"destroyed at once", [&] { GameObject::DestroyImmediate(GameObject::Find("new")); }},
+        {"pressed", [&] { button->pressed = true; }},
+        {"selected", [&] {
+             button->pressed = false;
+             w.eventSystem().SetSelectedGameObject(button->gameObject());
+         }},
+        {"not interactable", [&] { button->interactable = false; }},
+        {"control colours", [&] {
+             engine::ColorBlock colors = button->colors;
+             colors.disabledColor = Color::red();
+             button->colors = colors;
+         }},
+        {"slider value", [&] { slider->SetValueWithoutNotify(0.5f); }},
+        {"slider direction", [&] { slider->direction = Slider::Direction::RightToLeft; }},
+        {"toggle on", [&] { toggle->SetIsOnWithoutNotify(true); }},
+        {"toggle off", [&] { toggle->SetIsOn(false); }},
+        {"renamed", [&] { toggleObject->FindChild("Checkmark")->SetName("mark"); }},
+        {"field text", [&] { field->SetTextWithoutNotify("abc"); }},
+        {"password", [&] { field->isPassword = true; }},
+        {"canvas order", [&] { second->GetComponent<Canvas>()->sortingOrder = -1; }},
+        {"canvas units", [&] { s.canvas->GetComponent<Canvas>()->referenceResolution = {400, 200}; }},
+        {"score drawn anew", [&] {
+             engine::LineRenderer::Create("Line", {{100, 5}, {100, 95}}, Color::black(), 3, engine::LineType::Discrete)->Draw();
+             layer->GetComponent<engine::ScreenLayer>()->MarkChanged();
+         }},
+        {"score hidden", [&] { layer->SetActive(false); }},
         {"dialog", [&] { dialogs.Show("hello"); }},
+        {"OK pressed", [&] { dialogs.PointerDown(host::desktop::MessageBox::LayoutFor(200, 100).ok.center(), 200, 100); }},
         {"dialog gone", [&] { dialogs.Dismiss(); }},
         {"screen size", [&] { engine::Screen::width = 300; }},
     };
@@ -135,8 +199,16 @@ TEST(ScreenRenderer, PaintsAgainOnlyWhenWhatIsShownChanges) {
         change();
         renderer->Render(w);
         EXPECT_EQ(renderer->pictures(), ++pictures) << what;
+        PixelBuffer painted, afresh;
+        ASSERT_TRUE(renderer->ReadPicture(painted));
+        auto fresh = host::desktop::ScreenRenderer::Offscreen(fonts, &dialogs);
+        fresh->Render(w);
+        ASSERT_TRUE(fresh->ReadPicture(afresh));
+        EXPECT_EQ(painted.rgba(), afresh.rgba()) << what;
+        const long lists = renderer->lists();
         renderer->Render(w);
         EXPECT_EQ(renderer->pictures(), pictures) << what << ", then nothing";
+        EXPECT_EQ(renderer->lists(), lists) << what << ", then nothing";
     }
     renderer->Invalidate();
     renderer->Render(w);

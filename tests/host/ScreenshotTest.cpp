@@ -165,7 +165,7 @@ TEST(Screenshot, ScriptedTapsPressTheButtonAndTintIt) {
 
     const auto t = ReadPng(o.screenshot);
     ASSERT_TRUE(t);
-    const Color pressed = kButton * scene.button->GetComponent<Button>()->colors.pressedColor;
+    const Color pressed = kButton * scene.button->GetComponent<Button>()->colors->pressedColor;
     EXPECT_TRUE(Near(Pixel(*t, 310, 800 - 211), pressed));
 }
 

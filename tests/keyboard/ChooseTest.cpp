@@ -28,7 +28,8 @@ void MakeFiles(const std::string& folder, const Lines& names) {
     fs::create_directories(folder);
     auto when = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const std::string& name : names) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Lists go by creation time, which the file system keeps to a clock tick (up to 10 ms).
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
         const fs::path p = fs::path(folder) / name;
         std::ofstream(p) << "x";
         fs::last_write_time(p, when);

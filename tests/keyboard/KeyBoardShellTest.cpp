@@ -171,13 +171,13 @@ TEST(KeyBoardShell, ZoomAndHiddenButtons) {
     t.kb->hidebtn = true;
     t.kb->HideButton();
     engine::GameObject* chord = t.kb->chordObj->FindChild("chord0");
-    EXPECT_EQ(chord->GetComponent<engine::Image>()->color.a, 0);
-    EXPECT_EQ(chord->FindChild("Text")->GetComponent<engine::Text>()->color.a, 0);
-    EXPECT_EQ(engine::GameObject::Find("biandiao")->GetComponent<engine::Image>()->color.a, 0);
+    EXPECT_EQ(chord->GetComponent<engine::Image>()->color->a, 0);
+    EXPECT_EQ(chord->FindChild("Text")->GetComponent<engine::Text>()->color->a, 0);
+    EXPECT_EQ(engine::GameObject::Find("biandiao")->GetComponent<engine::Image>()->color->a, 0);
     t.kb->hidebtn = false;
     t.kb->HideButton();
-    EXPECT_FLOAT_EQ(chord->GetComponent<engine::Image>()->color.a, 10 / 255.0f);
-    EXPECT_EQ(chord->FindChild("Text")->GetComponent<engine::Text>()->color.a, 1);
+    EXPECT_FLOAT_EQ(chord->GetComponent<engine::Image>()->color->a, 10 / 255.0f);
+    EXPECT_EQ(chord->FindChild("Text")->GetComponent<engine::Text>()->color->a, 1);
 }
 
 TEST(KeyBoardShell, UpdatePromptOnEveryKeyPress) {
@@ -205,7 +205,7 @@ TEST(KeyBoardShell, AgreementPanelAndHostMessages) {
     const std::string text = engine::GameObject::Find("Textxieyi")->GetComponent<engine::Text>()->text;
     EXPECT_NE(text.find("用户协议"), std::string::npos);
     EXPECT_EQ(text.find(' '), std::string::npos);
-    EXPECT_GT(t.kb->contentxieyi->transform().sizeDelta.y, 50);
+    EXPECT_GT(t.kb->contentxieyi->transform().sizeDelta->y, 50);
     t.app.Tap("out");
     EXPECT_FALSE(t.kb->scrollViewxieyi->activeSelf());
     t.app.Tap("tongyi");

@@ -61,8 +61,8 @@ TEST(KeyBoardLayout, PhoneTabletAndFallingNotes) {
         ASSERT_NE(shown, nullptr) << c.shown;
         for (auto* board : {t.kb->iphonekeyboard, t.kb->ipadkeyboard, t.kb->keyboardPubuliu})
             EXPECT_EQ(board->activeSelf(), board == shown) << c.shown << " " << board->name();
-        EXPECT_NEAR(shown->transform().localScale.x, c.scale.x, 1e-4) << c.shown;
-        EXPECT_NEAR(shown->transform().localScale.y, c.scale.y, 1e-4) << c.shown;
+        EXPECT_NEAR(shown->transform().localScale->x, c.scale.x, 1e-4) << c.shown;
+        EXPECT_NEAR(shown->transform().localScale->y, c.scale.y, 1e-4) << c.shown;
         EXPECT_EQ(t.kb->pad, c.pad) << c.shown;
         EXPECT_EQ(t.kb->keytype, 0);
         EXPECT_TRUE(t.kb->beginOK);
@@ -92,7 +92,7 @@ TEST(KeyBoardLayout, PlayAlongBarScalesWithScreenHeight) {
         KeyboardApp t;
         engine::Screen::height = height;
         t.StartMode("duzouboard");
-        EXPECT_FLOAT_EQ(t.kb->bofangObj->transform().localScale.x, expected) << height;
+        EXPECT_FLOAT_EQ(t.kb->bofangObj->transform().localScale->x, expected) << height;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/UI.h"
 #include "practice/Pubuliu.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
@@ -79,16 +81,127 @@ TEST(KeyBoardTouch, Scenarios) {
     }
 }
 
+// The fingers of a scripted sequence change between ticks; scanned at once when they change
+// (as the desktop host asks) or only by the next tick, the keys give the same events in the same
+// order and the recording the same times, the events only come before the tick instead of in it.
+TEST(KeyBoardTouch, ScanAtOnceGivesTheTickScansEvents) {
+    struct Change {
+        int afterTick;
+        std::vector<const char*> objects;  // finger i on objects[i]; "" for a finger lifted
+        float nudge = 0;                   // moves the fingers a little inside their keys
+    };
+    const std::vector<Change> sequence = {
+        {2, {"keymidi60"}},
+        {5, {"keymidi62"}},  // slide: the new key, then the old one released
+        {7, {"keymidi62", "chord0"}},
+        {9, {"keymidi62", "chord0"}, 3},  // moved inside the keys: nothing new
+        {12, {"keymidi62"}},
+        {15, {}},
+        {18, {"keymidi64", "keymidi65"}},
+        {19, {"", "keymidi65"}},
+        {47, {}},
+    };
+    struct Run {
+        std::vector<std::string> log;
+        std::vector<std::vector<std::string>> atChange;  // the events each change raised before the next tick
+        std::vector<Midi> recorded;
+    };
+    auto play = [&](bool atOnce) {
+        KeyboardApp t;
+        t.StartMode("duzouboard");
+        t.kb->yanyin0 = 0;
+        t.kb->isLZ = true;
+        t.kb->lzTick = 0;
+        Run run;
+        std::size_t next = 0;
+        for (int tick = 1; tick <= 50; ++tick) {
+            t.app.Ticks(1);
+            if (next == sequence.size() || sequence[next].afterTick != tick) continue;
+            std::vector<engine::Touch> touches;
+            for (std::size_t f = 0; f < sequence[next].objects.size(); ++f) {
+                if (!*sequence[next].objects[f]) continue;
+                engine::Touch touch = t.At(sequence[next].objects[f], static_cast<int>(f));
+                touch.position.y += sequence[next].nudge;
+                touches.push_back(touch);
+            }
+            const std::size_t before = t.KeySynth().size();
+            t.app.SetTouches(touches);
+            if (atOnce) {
+                t.app.world().SendMessage(t.app.host().keyboardObject, "TouchesChanged", "");
+                t.app.world().DeliverMessages();
+            }
+            const auto now = t.KeySynth();
+            run.atChange.emplace_back(now.begin() + static_cast<long>(before), now.end());
+            ++next;
+        }
+        run.log = t.KeySynth();
+        run.recorded = t.kb->lzMidis;
+        return run;
+    };
+    const Run byTick = play(false), atOnce = play(true);
+
+    EXPECT_EQ(atOnce.log, byTick.log);
+    EXPECT_EQ(atOnce.log, (Lines{Line(144, 60, 100), Line(144, 62, 100), Line(128, 60, 0), Line(178, 120, 0),
+                                 Line(128, 62, 0), Line(144, 64, 100), Line(144, 65, 100),
+                                 Line(128, 64, 0), Line(128, 65, 0)}));
+    // Each change raised at once what the next tick raised before; the tick then raised nothing.
+    for (const auto& events : byTick.atChange) EXPECT_TRUE(events.empty());
+    std::vector<std::string> raised;
+    for (const auto& events : atOnce.atChange) raised.insert(raised.end(), events.begin(), events.end());
+    EXPECT_EQ(raised, atOnce.log);
+    EXPECT_TRUE(atOnce.atChange[3].empty());  // moved inside its keys
+
+    ASSERT_EQ(atOnce.recorded.size(), byTick.recorded.size());
+    for (std::size_t i = 0; i < byTick.recorded.size(); ++i) {
+        const Midi& a = atOnce.recorded[i];
+        const Midi& b = byTick.recorded[i];
+        EXPECT_EQ(std::tie(a.midi, a.noteON, a.lidu, a.starTime, a.endTime, a.chord),
+                  std::tie(b.midi, b.noteON, b.lidu, b.starTime, b.endTime, b.chord))
+            << "entry " << i;
+    }
+    ASSERT_FALSE(byTick.recorded.empty());
+    EXPECT_EQ(byTick.recorded.front().starTime, 2);  // pressed after the second tick: recorded at 2
+}
+
+// The scan at once runs only when the tick would scan.
+TEST(KeyBoardTouch, ScanAtOnceOnlyWhereTheTickScans) {
+    const struct {
+        const char* name;
+        bool pickMode;
+        bool handOff;
+        bool pressed;
+    } cases[] = {
+        {"a mode picked", true, false, true},
+        {"no mode picked yet", false, false, false},
+        {"during the hand-off pause", true, true, false},
+    };
+    for (const auto& c : cases) {
+        KeyboardApp t;
+        if (c.pickMode) {
+            t.StartMode("duzouboard");
+        } else {
+            t.kb->iphonekeyboard->SetActive(true);
+            t.kb->beginPanel->SetActive(false);
+            t.app.ClearLog();
+        }
+        t.kb->isMusicUI = c.handOff;
+        t.app.SetTouches({t.At("keymidi60")});
+        t.app.world().SendMessage(t.app.host().keyboardObject, "TouchesChanged", "");
+        t.app.world().DeliverMessages();
+        EXPECT_EQ(!t.KeySynth().empty(), c.pressed) << c.name;
+    }
+}
+
 TEST(KeyBoardTouch, KeysLightWhileHeld) {
     KeyboardApp t;
     t.StartMode("duzouboard");
     engine::GameObject* key = engine::GameObject::Find("keymidi60");
     auto* button = key->GetComponent<engine::Button>();
     t.Touch({t.At("keymidi60")});
-    EXPECT_EQ(button->colors.normalColor, engine::Color::green());
-    EXPECT_EQ(button->colors.fadeDuration, 0);
+    EXPECT_EQ(button->colors->normalColor, engine::Color::green());
+    EXPECT_EQ(button->colors->fadeDuration, 0);
     t.Touch({});
-    EXPECT_EQ(button->colors.normalColor, button->colors.highlightedColor);
+    EXPECT_EQ(button->colors->normalColor, button->colors->highlightedColor);
 }
 
 TEST(KeyBoardTouch, NoScanBeforeAModeIsPicked) {

@@ -61,7 +61,7 @@ struct PlayAlongApp : keyboard_test::KeyboardApp {
     bool Lit(int key) {
         engine::GameObject* k = engine::GameObject::Find("keymidi" + std::to_string(key));
         auto* b = k ? k->GetComponent<engine::Button>() : nullptr;
-        return b && b->colors.normalColor == engine::Color::green();
+        return b && b->colors->normalColor == engine::Color::green();
     }
     void Press(const std::string& key) { Touch({At(key)}); }
     void Release() { Touch({}); }

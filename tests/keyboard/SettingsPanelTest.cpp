@@ -251,7 +251,7 @@ TEST(SettingsPanel, LayoutZoomAndPlayOptions) {
 
     for (int i = 0; i < 15; ++i) t.app.Tap("fangda");
     EXPECT_FLOAT_EQ(t.kb->beisu, 2.0f);
-    EXPECT_FLOAT_EQ(t.kb->pianoskeyobj->transform().localScale.x, 2.0f);
+    EXPECT_FLOAT_EQ(t.kb->pianoskeyobj->transform().localScale->x, 2.0f);
     for (int i = 0; i < 25; ++i) t.app.Tap("suoxiao");
     EXPECT_FLOAT_EQ(t.kb->beisu, 0.2f);
 

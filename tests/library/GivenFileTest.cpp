@@ -47,7 +47,7 @@ struct GivenApp {
 
 std::string TextOf(const GameObject* o) {
     const auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
-    return text ? text->text : "?";
+    return text ? text->text.value() : "?";
 }
 
 fs::path Put(const fs::path& folder, const std::string& name, const std::string& bytes) {

@@ -76,7 +76,7 @@ protected:
         return n;
     }
     void ScrollTo(float offset) {
-        content->transform().anchoredPosition.y = offset;
+        content->transform().anchoredPosition = {content->transform().anchoredPosition->x, offset};
         list->ScrollRectListener({});
     }
 
@@ -166,14 +166,14 @@ TEST_F(RecyclingListViewTest, MoveTopDecidesWhetherALongerListKeepsItsPosition) 
 
     list->moveTop = false;
     list->ShowList(12);
-    EXPECT_EQ(content->transform().anchoredPosition.y, 315);
+    EXPECT_EQ(content->transform().anchoredPosition->y, 315);
     EXPECT_EQ(calls, (std::vector<Call>{{"3", 3, false}, {"4", 4, false}, {"5", 5, false}}));
     EXPECT_EQ(BoundRows(), (std::vector<int>{3, 4, 5}));
 
     calls.clear();
     list->moveTop = true;
     list->ShowList(12);
-    EXPECT_EQ(content->transform().anchoredPosition.y, 0);
+    EXPECT_EQ(content->transform().anchoredPosition->y, 0);
     EXPECT_EQ(calls, (std::vector<Call>{{"0", 0, false}, {"1", 1, false}, {"2", 2, false}}));
     EXPECT_EQ(BoundRows(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(LiveCells(), 3u);  // the jump back reused the cells of the rows that left
@@ -186,7 +186,7 @@ TEST_F(RecyclingListViewTest, AShorterListDoesNotLeaveTheViewEmpty) {
     list->moveTop = false;
     calls.clear();
     list->ShowList(4);  // 420 high: the content comes back to show the last rows
-    EXPECT_EQ(content->transform().anchoredPosition.y, 120);
+    EXPECT_EQ(content->transform().anchoredPosition->y, 120);
     EXPECT_EQ(BoundRows(), (std::vector<int>{1, 2, 3}));
     for (const Call& c : calls) EXPECT_LT(std::get<1>(c), 4);
 }
@@ -231,7 +231,7 @@ TEST_F(RecyclingListViewTest, ADragThatStartsOnACellScrollsTheListWithoutAClick)
     app.SetTouches({{0, {start.x, start.y + 250}, engine::TouchPhase::Ended}});
     app.StepFrames(1);
     // The drag took over after the threshold, at +20: the content moved by the remaining 230.
-    EXPECT_EQ(content->transform().anchoredPosition.y, 230);
+    EXPECT_EQ(content->transform().anchoredPosition->y, 230);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(BoundRows(), (std::vector<int>{2, 3, 4, 5}));
 
@@ -245,7 +245,7 @@ TEST_F(RecyclingListViewTest, ANestedListDragsTheOuterViewUntilTheHeaderHasGone)
     GameObject* outer = MakeScrollView(canvas, "outer", {400, 600}, {600, -100});
     auto* outerScroll = outer->GetComponent<ScrollRect>();
     GameObject* outerContent = outerScroll->content;
-    outerContent->transform().sizeDelta.y = 900;
+    outerContent->transform().sizeDelta = {outerContent->transform().sizeDelta->x, 900};
     view->SetParent(outerContent);
     view->transform().anchoredPosition = {0, -300};
     view->transform().sizeDelta = {400, 600};
@@ -253,8 +253,8 @@ TEST_F(RecyclingListViewTest, ANestedListDragsTheOuterViewUntilTheHeaderHasGone)
     list->ShowList(30);
     auto* inner = view->GetComponent<ScrollRect>();
     const auto at = [](float y) { return PointerEvent{0, {700, y}, {700, 100}}; };
-    const auto outerOffset = [&] { return outerContent->transform().anchoredPosition.y; };
-    const auto innerOffset = [&] { return content->transform().anchoredPosition.y; };
+    const auto outerOffset = [&] { return outerContent->transform().anchoredPosition->y; };
+    const auto innerOffset = [&] { return content->transform().anchoredPosition->y; };
 
     // Up: the outer view follows (the list rides along) until the header has scrolled away.
     inner->OnPointerDown(at(100));
@@ -325,12 +325,12 @@ TEST_F(RecyclingListViewTest, AHorizontalListRunsAlongX) {
     EXPECT_EQ(list->cellInfos()[3].pos.y, 0);
 
     calls.clear();
-    content->transform().anchoredPosition.x = -210;
+    content->transform().anchoredPosition = {-210, content->transform().anchoredPosition->y};
     list->ScrollRectListener({});
     EXPECT_EQ(BoundRows(), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(calls, (std::vector<Call>{{"4", 4, true}, {"5", 5, true}}));
 
-    content->transform().anchoredPosition.x = -500;
+    content->transform().anchoredPosition = {-500, content->transform().anchoredPosition->y};
     list->ShowList(12);  // a new count starts again from the left
-    EXPECT_EQ(content->transform().anchoredPosition.x, 0);
+    EXPECT_EQ(content->transform().anchoredPosition->x, 0);
 }

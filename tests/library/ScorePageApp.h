@@ -75,7 +75,7 @@ struct PageApp : StoreApp {
 
     static std::string TextOf(const GameObject* o) {
         const auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
-        return text ? text->text : "?";
+        return text ? text->text.value() : "?";
     }
     static std::string LabelOf(const GameObject* o) { return TextOf(o ? o->FindChild("Text") : nullptr); }
 

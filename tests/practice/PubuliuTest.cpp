@@ -138,8 +138,8 @@ TEST(PubuliuPanel, MovesWithTheTickFollowsTheKeysAndZooms) {
     EXPECT_FLOAT_EQ(v.pbl->WorldPosition().x, v.keyparent->WorldPosition().x);
     t.kb->beisu = 1.5f;
     t.kb->FangdaSuoxiao();
-    EXPECT_FLOAT_EQ(v.pbl->transform().localScale.x, 1.5f);
-    EXPECT_FLOAT_EQ(v.pbl->transform().localScale.y, 1);
+    EXPECT_FLOAT_EQ(v.pbl->transform().localScale->x, 1.5f);
+    EXPECT_FLOAT_EQ(v.pbl->transform().localScale->y, 1);
 }
 
 TEST(PubuliuPlay, StraightThroughInTicks) {
@@ -186,7 +186,7 @@ TEST(PubuliuPlay, KeyLightsFollowTrackOne) {
     t.Play("bofang");
     auto lit = [&](int key) {
         auto* button = t.view->keyparent->FindChild("keymidi" + std::to_string(key))->GetComponent<engine::Button>();
-        return button->colors.normalColor == Color::green();
+        return button->colors->normalColor == Color::green();
     };
     t.app.Ticks(1);
     EXPECT_TRUE(lit(60));

@@ -268,7 +268,7 @@ TEST(ScorePackage, PlaysItsNotesAtTheirTicks) {
     t.Play("bofang");
     auto lit = [&](int key) {
         auto* button = t.view->keyparent->FindChild("keymidi" + std::to_string(key))->GetComponent<engine::Button>();
-        return button->colors.normalColor == Color::green();
+        return button->colors->normalColor == Color::green();
     };
     t.app.Ticks(1);
     EXPECT_TRUE(t.Sent(0x90, 60, 100));

@@ -87,32 +87,8 @@ private:
             }
             out_.Line({left, y1}, {left, y2}, 1);
             out_.Line({right, y1}, {right, y2}, 1);
-
-            for (int m = 0; m < line.barCount; ++m) {
-                const Meas& meas = line.meas[static_cast<std::size_t>(m)];
-                out_.SetMeasure(measNO_ - 1);
-                const float x1 = meas.measStartX + w, x2 = meas.measStartX + meas.measLength + w;
-                if (m > 0) out_.Line({x1, y1}, {x1, y2}, 1);
-                DrawMeaseNO(out_, measNO_++, x1, y1);
-                DrawBar(x1, y1, x2, y2, meas);
-                DrawRepeat(out_, meas, x1, x2, y1, kPageRepeatMarks);
-            }
-            out_.SetMeasure(-1);
-
-            // Clefs: one of neither kind repeats the staff above (the first staff: treble).
-            std::string clef = "TrebleClef";
-            for (int t = 0; t < staves; ++t) {
-                const std::string own = ClefGlyph(line.staff[static_cast<std::size_t>(t)].clef);
-                if (!own.empty()) clef = own;
-                out_.Glyph(clef, left + 30, s_.Center(line, t), {3, 3, 0}, "Clef");
-            }
-            DrawKey(line, PageScore::Left(page, line, 0) + 60, p == 0 && l == 0, w);
-            if (staves == 2) {
-                const long long d = static_cast<long long>(line.staff[0].centerOffsetY) - line.staff[1].centerOffsetY;
-                const float height = static_cast<float>(d + 4LL * s_.LineSpace) * 4 / 133;
-                out_.Glyph("Brace", left - 10, static_cast<float>(line.staff[0].centerOffsetY - d / 2), {6, height, 0},
-                           "Brace");
-            }
+            DrawMeasureFrames(line, y1, y2, w);
+            DrawLineStart(page, line, p == 0 && l == 0, w);
         }
         if (p + 1 == s_.pageData->size()) {
             const Line& last = page.line.back();
@@ -122,13 +98,48 @@ private:
         d_.pages.push_back(span);
     }
 
+    // Each measure's bar line (the line's first opens with the system line), number, bar line
+    // forms, volta and repeat marks.
+    void DrawMeasureFrames(const Line& line, float y1, float y2, float w) {
+        for (int m = 0; m < line.barCount; ++m) {
+            const Meas& meas = line.meas[static_cast<std::size_t>(m)];
+            out_.SetMeasure(measNO_ - 1);
+            const float x1 = meas.measStartX + w, x2 = meas.measStartX + meas.measLength + w;
+            if (m > 0) out_.Line({x1, y1}, {x1, y2}, 1);
+            DrawMeaseNO(out_, measNO_++, x1, y1);
+            DrawBar(x1, y1, x2, y2, meas);
+            DrawRepeat(out_, meas, x1, x2, y1, kPageRepeatMarks);
+        }
+        out_.SetMeasure(-1);
+    }
+
+    // The clefs, keys (and on the score's first line the opening time) and the brace.
+    void DrawLineStart(const Page& page, const Line& line, bool opening, float w) {
+        const int staves = s_.Staves(line);
+        const float left = PageScore::Left(page, line, w);
+        // A clef of neither kind repeats the staff above (the first staff: treble).
+        std::string clef = "TrebleClef";
+        for (int t = 0; t < staves; ++t) {
+            const std::string own = ClefGlyph(line.staff[static_cast<std::size_t>(t)].clef);
+            if (!own.empty()) clef = own;
+            out_.Glyph(clef, left + 30, s_.Center(line, t), {3, 3, 0}, "Clef");
+        }
+        DrawKey(line, PageScore::Left(page, line, 0) + 60, opening, w);
+        if (staves == 2) {
+            const long long d = static_cast<long long>(line.staff[0].centerOffsetY) - line.staff[1].centerOffsetY;
+            const float height = static_cast<float>(d + 4LL * s_.LineSpace) * 4 / 133;
+            out_.Glyph("Brace", left - 10, static_cast<float>(line.staff[0].centerOffsetY - d / 2), {6, height, 0},
+                       "Brace");
+        }
+    }
+
     // The key of each staff at a line start; on the score's first line the opening time signature
     // follows each staff's key, on that staff.
     void DrawKey(const Line& line, float a, bool opening, float w) {
         for (int t = 0; t < s_.Staves(line); ++t) {
             const Overture::Staff& staff = line.staff[static_cast<std::size_t>(t)];
             content_.LineKey(out_, staff, a, s_.Center(line, t));
-            if (opening) DrawHeadTime(line, t, a + 9.0f * static_cast<float>(std::abs(staff.key)), w);
+            if (opening) DrawHeadTime(line, t, a + 9.0f * static_cast<float>(std::llabs(staff.key)), w);
         }
     }
 

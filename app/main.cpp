@@ -10,7 +10,7 @@
 #include "core/CredentialStore.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
-#include "drawing/strip/StripDrawMusic.h"
+#include "drawing/page/PageDrawMusic.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
@@ -63,7 +63,7 @@ void PrepareData() {
     engine::Application::persistentDataPath = data.string();
     ScenePublicVar::Reset();
     AddAssetRoots();
-    drawing::InstallStripDrawings();  // a score the readers load is drawn
+    drawing::InstallScoreDrawings();  // a score the readers load is drawn
 }
 
 }  // namespace

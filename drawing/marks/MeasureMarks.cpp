@@ -15,9 +15,12 @@ void DrawMeaseNO(ScoreDrawing& out, int n, float x, float y) {
 
 void DrawRepeatDots(ScoreDrawing& out, float x, float top, float bottom, int lineSpace, engine::Vec3 scale) {
     const int half = lineSpace / 2;
-    for (float y : {top - static_cast<float>(lineSpace + half), top - static_cast<float>(2 * lineSpace + half),
-                    bottom + static_cast<float>(lineSpace + half), bottom + static_cast<float>(2 * lineSpace + half)})
-        out.Glyph("Dot", x, y, scale, "Dot");
+    out.Glyph("Dot", x, top - static_cast<float>(lineSpace + half), scale, "Dot");
+    out.Glyph("Dot", x, top - static_cast<float>(2 * lineSpace + half), scale, "Dot");
+    // A staff alone: its two dots once.
+    if (top - bottom == static_cast<float>(4 * lineSpace)) return;
+    out.Glyph("Dot", x, bottom + static_cast<float>(lineSpace + half), scale, "Dot");
+    out.Glyph("Dot", x, bottom + static_cast<float>(2 * lineSpace + half), scale, "Dot");
 }
 
 void DrawVolta(ScoreDrawing& out, const Overture::Meas& meas, float left, float right, float top,
@@ -50,18 +53,22 @@ void DrawRepeat(ScoreDrawing& out, const Overture::Meas& meas, float left, float
 }
 
 int DrawTimeSignature(ScoreDrawing& out, const Overture::Meas& meas, float x, float center, int lineSpace) {
-    if (meas.numerator > 99) return 0;
+    return DrawTimeSignature(out, meas.numerator, meas.denominator, x, center, lineSpace);
+}
+
+int DrawTimeSignature(ScoreDrawing& out, int numerator, int denominator, float x, float center, int lineSpace) {
+    if (numerator < 0 || numerator > 99) return 0;
     constexpr engine::Vec3 scale{1.5f, 1.5f, 0};
     const float up = center + static_cast<float>(lineSpace), down = center - static_cast<float>(lineSpace);
-    const std::string denominator = std::to_string(meas.denominator);
-    if (meas.numerator < 10) {
-        out.Glyph(std::to_string(meas.numerator), x, up, scale, "Time");
-        out.Glyph(denominator, x, down, scale, "Time");
+    const std::string below = std::to_string(denominator);
+    if (numerator < 10) {
+        out.Glyph(std::to_string(numerator), x, up, scale, "Time");
+        out.Glyph(below, x, down, scale, "Time");
         return 1;
     }
-    out.Glyph(std::to_string(meas.numerator / 10), x, up, scale, "Time");
-    out.Glyph(std::to_string(meas.numerator % 10), x + 15, up, scale, "Time");
-    out.Glyph(denominator, x + 7.5f, down, scale, "Time");
+    out.Glyph(std::to_string(numerator / 10), x, up, scale, "Time");
+    out.Glyph(std::to_string(numerator % 10), x + 15, up, scale, "Time");
+    out.Glyph(below, x + 7.5f, down, scale, "Time");
     return 2;
 }
 

@@ -102,13 +102,13 @@ void DrawNoteHead(ScoreDrawing& out, Note& note, int nber, JwpNote mode, const N
 
     // Duration dashes.
     const bool half = note.noteType == OveEnum::NoteType::Note_Half;
-    if (first && !note.noteIsGrace) {
-        if (half) {
-            out.Glyph("ThickLines", x + 25, y, style.scales, "Rest ");
-            if (note.noteDot >= 1) out.Glyph("ThickLines", x + 55, y, style.scales, "Rest ");
-        } else if (note.noteType == OveEnum::NoteType::Note_Whole) {
+    if (first) {
+        const bool grace = note.noteIsGrace;
+        if (half && !grace) out.Glyph("ThickLines", x + 25, y, style.scales, "Rest ");
+        if (half && note.noteDot >= 1 && (!grace || style.graceDottedHalfDash))
+            out.Glyph("ThickLines", x + 55, y, style.scales, "Rest ");
+        if (note.noteType == OveEnum::NoteType::Note_Whole && !grace)
             for (float dx : {25.0f, 55.0f, 85.0f}) out.Glyph("ThickLines", x + dx, y, style.scales, "Rest ");
-        }
     }
 
     // Octave dots, by the key as left above (fixed do: C).

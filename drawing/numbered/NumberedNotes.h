@@ -22,12 +22,24 @@ struct NumberedStyle {
     engine::Vec3 grace{1.3f, 1.3f, 0};
     engine::Vec3 graceFixed{1.1f, 1.3f, 0};
     bool graceKeyAccidentalFollowsHead = false;  // the grace key accidental at the head's shifted x - 3, not noteX - 3
+    bool graceDottedHalfDash = false;  // a dotted half grace note gets the second dash (+55), without the first
     engine::Vec3 dot{1.6f, 1.6f, 0};       // octave and augmentation dots
     float accidentalX = -17;               // the written accidental in movable do, from noteX
     engine::Vec3 accidentalFixed{1, 1, 0};  // its scale in fixed do
     int curvePoints = 101;                 // points of a tie
 };
 inline constexpr NumberedStyle kStripNumbers{};
+// The numbered pages: heads, dots and accidentals at their page sizes, ties of 71 points. The
+// page offset is set for each page.
+inline constexpr NumberedStyle kPageNumbers{.head{1.8f, 1.8f, 0},
+                                            .headFixed{1.5f, 1.6f, 0},
+                                            .graceFixed{1.3f, 1.3f, 0},
+                                            .graceKeyAccidentalFollowsHead = true,
+                                            .graceDottedHalfDash = true,
+                                            .dot{1.5f, 1.5f, 0},
+                                            .accidentalX = -20,
+                                            .accidentalFixed{1.2f, 1.2f, 0},
+                                            .curvePoints = 71};
 
 // "Sharp" or "Flat" when the key signature of noteKey (-7 to 7) alters fixed-do degree noteNo
 // (1 C ... 7 B), else "null".

@@ -18,5 +18,7 @@ struct StaffStyle {
     int curvePoints = 101;                   // points of a tie
 };
 inline constexpr StaffStyle kStripStaff{};
+// The staff pages: ties of 71 points; the page offset is set for each page.
+inline constexpr StaffStyle kPageStaff{.curvePoints = 71};
 
 }  // namespace drawing

@@ -6,8 +6,8 @@
 
 // The strip readers' DrawMusic. The readers (score/) know nothing of the drawing: a reader draws
 // through its DrawMusic hook, which a new reader takes from the drawing installed for its class.
-// The app installs these at start-up (InstallStripDrawings); a caller may also set one reader's
-// hook itself.
+// The app installs these at start-up (InstallScoreDrawings, with the pages'); a caller may also
+// set one reader's hook itself.
 namespace drawing {
 
 // What a strip reader hands its drawing: its own fields, the measures by reference.

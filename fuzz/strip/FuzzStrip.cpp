@@ -3,18 +3,10 @@
 // line root.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "core/ScenePublicVar.h"
-#include "drawing/strip/StripDrawMusic.h"
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Texture.h"
-#include "engine/World.h"
 #include "fuzz/FullScoreCheck.h"
-#include "scenes/ScoreLayerScene.h"
+#include "fuzz/ScoreLayer.h"
 #include "score/OveData.h"
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
@@ -23,31 +15,16 @@ namespace {
 
 using E = Overture::OveEnum;
 
-// The app's score layer, made once and kept across inputs.
-engine::World& Layer() {
-    static std::unique_ptr<engine::World> world = [] {
-        engine::Debug::sink = [](engine::LogLevel, const std::string&) {};
-        engine::Resources::AddRoot(std::string(VELTO_BINARY_DIR) + "/assets");
-        auto w = std::make_unique<engine::World>();
-        scenes::BuildScoreLayer(*w);
-        ScenePublicVar::NoteData = engine::GameObject::Find("NoteData");
-        ScenePublicVar::Finger = engine::GameObject::Find("Finger");
-        drawing::InstallStripDrawings();
-        return w;
-    }();
-    return *world;
-}
-
 template <class Reader>
 void Check(Reader& reader, bool ok) {
     fuzzcheck::CheckLoad(reader, ok);
-    if (ok && !engine::GameObject::Find("Vector ParentLine")) __builtin_trap();
+    fuzzcheck::CheckDrawn(ok);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    engine::World& world = Layer();
+    engine::World& world = fuzzcheck::ScoreLayer();
     const std::vector<std::uint8_t> bytes(data, data + size);
     // Every notation mode in turn: movable and fixed do on the numbered strip, plain, movable and
     // fixed degrees on the staff strip.

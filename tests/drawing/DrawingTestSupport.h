@@ -9,6 +9,7 @@
 #include "core/ScenePublicVar.h"
 #include "drawing/kit/DrawError.h"
 #include "drawing/kit/ScoreDrawing.h"
+#include "drawing/page/PageScore.h"
 #include "drawing/strip/StripScore.h"
 #include "engine/World.h"
 #include "scenes/ScoreLayerScene.h"
@@ -39,6 +40,11 @@ inline std::string Describe(const drawing::ScoreLine& l) {
 }
 inline std::string Describe(const drawing::ScoreLabel& l) {
     return "label " + l.text + " " + At(l.position) + " size " + std::to_string(l.fontSize);
+}
+
+inline std::string Describe(const Overture::StaffLine& r) {
+    return std::to_string(r.page) + "/" + std::to_string(r.line) + " " + Num(r.left) + ".." + Num(r.right) + " " +
+           Num(r.top) + ".." + Num(r.botton);
 }
 
 template <typename T>
@@ -72,6 +78,62 @@ struct Strip {
     }
     std::vector<Overture::Meas> measures;
     drawing::StripScore score;
+};
+
+// A numbered note (a quarter of no accidental) at (x, y), `inLine` half spaces from a treble
+// staff's middle line, of pitch `midi` in key `key`.
+inline Overture::Note NumberedNote(float x, float y, int inLine, int midi, int key = 0,
+                                   Overture::OveEnum::NoteType type = Overture::OveEnum::NoteType::Note_Quarter) {
+    Overture::Note n;
+    n.isNote = true;
+    n.noteInLine = inLine;
+    n.noteMid = midi;
+    n.noteKey = key;
+    n.noteType = type;
+    n.noteX = x;
+    n.noteY = y;
+    n.noteAccidental = Overture::OveEnum::AccidentalType::UnShow;
+    return n;
+}
+
+// `pages` pages 1000 wide, each of `lines` lines of `bars` measures 200 wide from x 120 (a line
+// runs from x 25 to 975 of its page): line l's treble staff has its middle line at 1300 - 200 l,
+// its bass staff 130 lower. The opening time signature is 4/4; later measures change nothing.
+struct Book {
+    explicit Book(int pageCount = 1, int lines = 1, int bars = 1) {
+        using C = Overture::OveEnum::ClefType;
+        for (int p = 0; p < pageCount; ++p) {
+            Overture::Page page(2, lines);
+            page.lineCount = lines;
+            page.pageWidth = 1000;
+            for (int l = 0; l < lines; ++l) {
+                Overture::Line& line = page.line[static_cast<std::size_t>(l)];
+                line.staffCount = 2;
+                line.barCount = bars;
+                line.staff[0].centerOffsetY = 1300 - 200 * l;
+                line.staff[1].centerOffsetY = line.staff[0].centerOffsetY - 130;
+                line.staff[1].clef = C::Clef_Bass;
+                for (int m = 0; m < bars; ++m) {
+                    Overture::Meas meas(2);
+                    meas.clef[1] = C::Clef_Bass;
+                    meas.measStartX = 120 + 200.0f * static_cast<float>(m);
+                    meas.measLength = 200;
+                    meas.key = 1000;
+                    meas.numerator = meas.denominator = 1004;
+                    line.meas.push_back(std::move(meas));
+                }
+            }
+            pages.push_back(std::move(page));
+        }
+        score.pageData = &pages;
+        score.myStaff = &records;
+    }
+    Overture::Line& line(int p, int l) { return pages.at(std::size_t(p)).line.at(std::size_t(l)); }
+    Overture::Meas& meas(int p, int l, int m) { return line(p, l).meas.at(std::size_t(m)); }
+
+    std::vector<Overture::Page> pages;
+    std::vector<Overture::StaffLine> records;
+    drawing::PageScore score;
 };
 
 // Runs `draw`, which must refuse with a DrawError whose message holds `part`.

@@ -170,16 +170,7 @@ namespace {
 
 // A note at (100, 800) on a treble staff.
 Note At100(int inLine, int midi, int key = 0, E::NoteType type = E::NoteType::Note_Quarter) {
-    Note n;
-    n.isNote = true;
-    n.noteInLine = inLine;
-    n.noteMid = midi;
-    n.noteKey = key;
-    n.noteType = type;
-    n.noteX = 100;
-    n.noteY = 800;
-    n.noteAccidental = E::AccidentalType::UnShow;
-    return n;
+    return NumberedNote(100, 800, inLine, midi, key, type);
 }
 
 Strings Head(Note n, E::JwpNote mode, int nber = 0) {

@@ -1,5 +1,5 @@
 // The desktop renderer's picture of the screen layer: the coverage rasteriser, the layer's own
-// painting, and real scores drawn by the strip readers.
+// painting, and real scores drawn by the strip and the page readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +29,8 @@
 #include "host/desktop/LayerPicture.h"
 #include "host/desktop/ScreenRenderer.h"
 #include "score/OveData.h"
+#include "score/paged/OveParse2.h"
+#include "score/paged/OveParse4.h"
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
 #include "scenes/ScoreLayerScene.h"
@@ -199,8 +201,8 @@ TEST(LayerPicture, PaintsMeshesSpritesAndTextInTreeOrderWhereTheyLie) {
 
 namespace {
 
-// A score read by a strip reader and drawn into the app's score layer, as the package loader
-// does, on a 1920 x 1080 screen.
+// A score read by a full-score reader and drawn into the app's score layer, as the package loader
+// does, on a 1920 x 1080 screen (the page readers lay out pages 1000 wide whatever the screen).
 struct DrawnScore {
     testing_support::AppHarness app;
     engine::GameObject* layer = nullptr;
@@ -251,7 +253,9 @@ ScoreCase Drawn(const char* what, const char* file, E::JwpNote mode) {
 
 TEST(ScoreLayerPicture, TheMergedLinesDrawTheSamePicture) {
     for (const ScoreCase& c : {Drawn<Overture::OveParse3>("key, numbered", "key.ove", E::JwpNote::ShouDiaoJianPu),
-                               Drawn<Overture::OveParse>("harmony 2, staff", "harmony 2.ove", E::JwpNote::WuXianPu)}) {
+                               Drawn<Overture::OveParse>("harmony 2, staff", "harmony 2.ove", E::JwpNote::WuXianPu),
+                               Drawn<Overture::OveParse2>("cross-staff, staff pages", "note-cross-staff.ove",
+                                                          E::JwpNote::WuXianPu)}) {
         SCOPED_TRACE(c.what);
         const auto score = c.draw();
         const auto after = LayerPicture::Of(*score->layer);
@@ -368,5 +372,47 @@ TEST(ScoreLayerPicture, ScreenshotsShowBarLinesDigitsAndNothingElse) {
                 if (!onLine && strays++ < 5) ADD_FAILURE() << "dark pixel at " << at.x << "," << at.y << " away from the drawing";
             }
         EXPECT_EQ(strays, 0u);
+    }
+}
+
+// A page as scoreshot paints it: the page whole at its size, 1000 x 1415, every straight line of
+// the drawing dark along its length, and ink at every digit or head.
+TEST(ScoreLayerPicture, APagePictureShowsItsLinesAndHeads) {
+    for (const ScoreCase& c : {Drawn<Overture::OveParse2>("harmony 2, staff pages", "harmony 2.ove", E::JwpNote::WuXianPu),
+                               Drawn<Overture::OveParse4>("harmony 2, numbered pages", "harmony 2.ove",
+                                                          E::JwpNote::ShouDiaoJianPu),
+                               Drawn<Overture::OveParse2>("cross-staff, staff pages", "note-cross-staff.ove",
+                                                          E::JwpNote::WuXianPu)}) {
+        SCOPED_TRACE(c.what);
+        const auto score = c.draw();
+        const Overture::Page& page = Overture::OveData::pageData.at(0);
+        ASSERT_EQ(std::make_pair(page.pageWidth, page.pageHeight), std::make_pair(1000, 1415));
+        host::desktop::FontLibrary fonts;
+        const PixelBuffer p = host::desktop::PaintOnWhite(*LayerPicture::Of(*score->layer), fonts, 0, 1414, 1000, 1415);
+        ASSERT_EQ(std::make_pair(p.width(), p.height()), std::make_pair(1000, 1415));
+        auto dark = [&](Vec2 at) {  // the pixel centred on page (x, y)
+            return Luma(p, static_cast<int>(std::lround(at.x)), 1414 - static_cast<int>(std::lround(at.y))) < 128;
+        };
+        std::size_t straight = 0;
+        for (const auto* l : score->Lines()) {
+            if (l->lineType != engine::LineType::Discrete || l->points.size() != 2) continue;
+            const Vec2 a = l->points[0], b = l->points[1];
+            if (a.x != b.x && a.y != b.y) continue;
+            ++straight;
+            // Inside its ends, whose pixels it covers by half.
+            for (float t = 0.1f; t < 0.95f; t += 0.1f) ASSERT_TRUE(dark(a + (b - a) * t)) << "line " << a.x << "," << a.y;
+        }
+        EXPECT_GE(straight, 10u);
+        std::size_t heads = 0;
+        for (const auto* s : score->layer->GetComponentsInChildren<engine::SpriteRenderer>()) {
+            if (s->gameObject()->name() != "NoteHead") continue;
+            const Vec2 at = s->gameObject()->WorldPosition();
+            ++heads;
+            bool inked = false;
+            for (float dy = -4; dy <= 4 && !inked; ++dy)
+                for (float dx = -4; dx <= 4 && !inked; ++dx) inked = dark({at.x + dx, at.y + dy});
+            EXPECT_TRUE(inked) << "head at " << at.x << "," << at.y;
+        }
+        EXPECT_GE(heads, 5u);
     }
 }

@@ -9,7 +9,7 @@
 #include "core/InterfaceSound.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
-#include "drawing/strip/StripDrawMusic.h"
+#include "drawing/page/PageDrawMusic.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
@@ -45,7 +45,7 @@ AppHarness::AppHarness() {
     InterfaceSound::SetActivity(host_.get());
     secrets_ = std::make_unique<host::MemoryCredentialStore>();
     CredentialStore::Install(secrets_.get());
-    drawing::InstallStripDrawings();  // as the app does
+    drawing::InstallScoreDrawings();  // as the app does
     // No content server unless a test starts one.
     Settings::Override("homeurl", "http://127.0.0.1:9");
 }
@@ -54,7 +54,7 @@ AppHarness::~AppHarness() {
     InterfaceSound::SetActivity(nullptr);
     world_.reset();
     CredentialStore::Install(nullptr);
-    drawing::InstallStripDrawings(false);
+    drawing::InstallScoreDrawings(false);
     host_.reset();
     engine::Debug::sink = nullptr;
     std::error_code ec;

@@ -1,5 +1,6 @@
 // Reads an OVE score with a full-score reader, draws it as the app does, lets one frame go by so
-// that the drawn lines merge, and writes a PNG of the drawing (or of a rectangle of it) on white:
+// that the drawn lines merge, and writes a PNG of the drawing, of one of its pages, or of a
+// rectangle of it, on white:
 //
 //   scoreshot [options] FILE.ove OUT.png
 //
@@ -19,7 +20,7 @@
 
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
-#include "drawing/strip/StripDrawMusic.h"
+#include "drawing/page/PageDrawMusic.h"
 #include "engine/Application.h"
 #include "engine/Mesh.h"
 #include "engine/ScreenLayer.h"
@@ -28,6 +29,8 @@
 #include "host/desktop/FontLibrary.h"
 #include "host/desktop/LayerPicture.h"
 #include "score/OveData.h"
+#include "score/paged/OveParse2.h"
+#include "score/paged/OveParse4.h"
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
 #include "scenes/ScoreLayerScene.h"
@@ -42,12 +45,13 @@ struct Rectangle {
 };
 
 // One way of reading and drawing a score: `load` reads the bytes, which draws them through the
-// reader's DrawMusic, and says why it failed.
+// reader's DrawMusic, and says why it failed. A page reader's picture is one page.
 struct Reader {
     const char* name;
     const char* what;
     E::JwpNote defaultMode;
     std::function<bool(const std::vector<std::uint8_t>&, std::string&)> load;
+    bool pages = false;
 };
 
 template <class R>
@@ -58,11 +62,13 @@ bool LoadWith(const std::vector<std::uint8_t>& bytes, std::string& error) {
     return false;
 }
 
-// A paged reader's entry will also say which rectangle its picture shows: its page, not the
-// bounds of what was drawn.
 const Reader kReaders[] = {
     {"numbered", "the numbered-notation strip (OveParse3)", E::JwpNote::ShouDiaoJianPu, LoadWith<Overture::OveParse3>},
     {"staff", "the staff-notation strip (OveParse)", E::JwpNote::WuXianPu, LoadWith<Overture::OveParse>},
+    {"staff-pages", "the staff-notation pages (OveParse2)", E::JwpNote::WuXianPu, LoadWith<Overture::OveParse2>,
+     true},
+    {"numbered-pages", "the numbered-notation pages (OveParse4)", E::JwpNote::ShouDiaoJianPu,
+     LoadWith<Overture::OveParse4>, true},
 };
 
 std::string Usage() {
@@ -73,8 +79,11 @@ std::string Usage() {
     s += "  --mode N           the notation mode, 0 to 4: 0 staff, 1 staff with movable-do degrees, 2 with\n"
          "                     fixed-do degrees, 3 movable-do numbers, 4 fixed-do numbers (default: the reader's)\n"
          "  --screen WxH       the screen the score is laid out for (default 1920x1080)\n"
+         "  --page N           the page a page reader's picture shows, from 1 (default 1): the page whole,\n"
+         "                     at its size\n"
          "  --rect X,Y,W,H     only this rectangle of the drawing: screen pixels, y up from the bottom,\n"
-         "                     (X, Y) its lower-left pixel (default: the whole drawing and a margin)\n"
+         "                     (X, Y) its lower-left pixel (default: the whole drawing and a margin, or the\n"
+         "                     page)\n"
          "  --margin N         white pixels around the whole drawing (default 10)\n"
          "  --assets DIR       the asset folder (default: every \"assets\" folder above the program)\n";
     return s;
@@ -118,6 +127,25 @@ Rectangle Around(const engine::Rect& r, int margin) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Page `page` (from 1) of the pages the last load published: the pages lie side by side from x 0,
+// each from y 0 up to its height.
+std::optional<Rectangle> PageArea(int page, std::string& error) {
+    const auto& pages = Overture::OveData::pageData.vec();
+    if (page > static_cast<int>(pages.size())) {
+        error = "the score has " + std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages");
+        return std::nullopt;
+    }
+    long long x = 0;
+    for (int i = 0; i + 1 < page; ++i) x += pages[static_cast<std::size_t>(i)].pageWidth;
+    const Overture::Page& p = pages[static_cast<std::size_t>(page - 1)];
+    if (p.pageWidth < 1 || p.pageHeight < 1 || p.pageWidth > 16384 || p.pageHeight > 16384 || x > 1000000000LL) {
+        error = "page " + std::to_string(page) + " is " + std::to_string(p.pageWidth) + " x " +
+                std::to_string(p.pageHeight) + " pixels";
+        return std::nullopt;
+    }
+    return Rectangle{static_cast<int>(x), 0, p.pageWidth, p.pageHeight};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +153,7 @@ int main(int argc, char** argv) {
     const Reader* reader = &kReaders[0];
     std::optional<int> mode;
     std::optional<Rectangle> rect;
+    std::optional<int> page;
     int screenWidth = 1920, screenHeight = 1080, margin = 10;
     std::string assets;
     for (int i = 1; i < argc; ++i) {
@@ -159,6 +188,10 @@ int main(int argc, char** argv) {
                 return fail("--rect needs X,Y,WIDTH,HEIGHT (up to 100000 x 16384)");
             rect = Rectangle{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
             ++i;
+        } else if (a == "--page") {
+            if (!hasValue || !ParseInts(value, ',', n, 1) || n[0] < 1 || n[0] > 100000) return fail("--page needs 1 or more");
+            page = static_cast<int>(n[0]);
+            ++i;
         } else if (a == "--margin") {
             if (!hasValue || !ParseInts(value, ',', n, 1) || n[0] < 0 || n[0] > 1000) return fail("--margin needs 0 to 1000");
             margin = static_cast<int>(n[0]);
@@ -175,6 +208,10 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) {
         std::cerr << Usage();
+        return 2;
+    }
+    if (page && !reader->pages) {
+        std::cerr << "scoreshot: --page is for the page readers\n" << Usage();
         return 2;
     }
 
@@ -195,7 +232,7 @@ int main(int argc, char** argv) {
     scenes::BuildScoreLayer(world);
     ScenePublicVar::NoteData = engine::GameObject::Find("NoteData");
     ScenePublicVar::Finger = engine::GameObject::Find("Finger");
-    drawing::InstallStripDrawings();
+    drawing::InstallScoreDrawings();
 
     Overture::OveData::jwp = static_cast<E::JwpNote>(mode.value_or(static_cast<int>(reader->defaultMode)));
     std::string error;
@@ -214,6 +251,13 @@ int main(int argc, char** argv) {
     if (picture->bounds().width <= 0) {
         std::cerr << "scoreshot: " << files[0] << ": nothing was drawn\n";
         return 1;
+    }
+    if (reader->pages && !rect) {
+        rect = PageArea(page.value_or(1), error);
+        if (!rect) {
+            std::cerr << "scoreshot: " << files[0] << ": " << error << "\n";
+            return 1;
+        }
     }
     const Rectangle area = rect.value_or(Around(picture->bounds(), margin));
     host::desktop::FontLibrary fonts;

@@ -47,20 +47,34 @@ std::size_t CodePoints(const std::string& s) {
     return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// Premultiplied colour in floats, drawn over from back to front.
+// Premultiplied colour in floats, drawn over from back to front. The pixels live in a buffer of
+// the thread's that is kept between canvases: only what was drawn is cleared again.
 struct Canvas {
     int width, height;
-    std::vector<float> px;  // r, g, b, a per pixel, premultiplied
+    std::vector<float>& px;  // r, g, b, a per pixel, premultiplied
     int x0, y0, x1 = 0, y1 = 0;  // around every pixel drawn
 
-    Canvas(int w, int h)
-        : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0.0f), x0(w), y0(h) {}
+    Canvas(int w, int h) : width(w), height(h), px(Storage()), x0(w), y0(h) {
+        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        if (px.size() < n) px.assign(n, 0.0f);
+    }
+    ~Canvas() {
+        for (int y = y0; y < y1; ++y) {
+            float* p = Row(y) + static_cast<std::size_t>(x0) * 4;
+            std::fill(p, p + static_cast<std::size_t>(x1 - x0) * 4, 0.0f);
+        }
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
     bool inked() const { return x1 > x0 && y1 > y0; }
+
+    float* Row(int y) { return px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4; }
+    const float* Row(int y) const { return px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4; }
 
     // A premultiplied colour over the pixel.
     void Over(int x, int y, float r, float g, float b, float a) {
         if (!(a > 0)) return;
-        float* p = px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        float* p = Row(y) + static_cast<std::size_t>(x) * 4;
         const float k = 1 - a;
         p[0] = r + p[0] * k;
         p[1] = g + p[1] * k;
@@ -80,13 +94,24 @@ struct Canvas {
         out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
         std::uint8_t* o = out.rgba.data();
         for (int y = y0; y < y1; ++y) {
-            const float* p = px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+            const float* p = Row(y) + static_cast<std::size_t>(x0) * 4;
             for (int x = x0; x < x1; ++x, p += 4, o += 4) {
                 const float a = p[3];
-                for (int c = 0; c < 3; ++c) o[c] = a > 0 ? Byte(p[c] / a) : 0;
+                if (!(a > 0)) {
+                    o[0] = o[1] = o[2] = o[3] = 0;
+                    continue;
+                }
+                const float k = 1 / a;
+                for (int c = 0; c < 3; ++c) o[c] = Byte(p[c] * k);
                 o[3] = Byte(a);
             }
         }
+    }
+
+private:
+    static std::vector<float>& Storage() {
+        thread_local std::vector<float> storage;
+        return storage;
     }
 };
 
@@ -118,33 +143,46 @@ void PaintSprite(Canvas& canvas, const Frame& frame, const engine::Sprite& sprit
     const auto [c0, c1] = Frame::Span(lo.x, hi.x, canvas.width);
     const auto [r0, r1] = Frame::Span(lo.y, hi.y, canvas.height);
     const float ta = tint.a;
-    auto texel = [&](int x, int y, int channel) {
-        return static_cast<float>(t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4 +
-                                         static_cast<std::size_t>(channel)]) / 255.0f;
+    // Where each column samples the texture: the two texels and the weight of the second.
+    struct Tap {
+        int x0, x1;
+        float fx;
     };
+    thread_local std::vector<Tap> columns;
+    columns.clear();
+    for (int col = c0; col < c1; ++col) {
+        const float u = (static_cast<float>(frame.left + col) - quad.origin.x) / quad.size.x;
+        const float tx = r.x + u * r.width - 0.5f;
+        const int x0 = Clamped(std::floor(tx), tx0, tx1);
+        columns.push_back({x0, std::min(x0 + 1, tx1), std::clamp(tx - static_cast<float>(x0), 0.0f, 1.0f)});
+    }
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
     for (int row = r0; row < r1; ++row) {
         const float v = (static_cast<float>(frame.top - row) - quad.origin.y) / quad.size.y;
         const float ty = r.y + (1 - v) * r.height - 0.5f;
         const int y0 = Clamped(std::floor(ty), ty0, ty1), y1 = std::min(y0 + 1, ty1);
         const float fy = std::clamp(ty - static_cast<float>(y0), 0.0f, 1.0f);
+        const std::uint8_t* rows[2] = {t.rgba.data() + static_cast<std::size_t>(y0) * stride,
+                                       t.rgba.data() + static_cast<std::size_t>(y1) * stride};
+        const float wy[2] = {1 - fy, fy};
         for (int col = c0; col < c1; ++col) {
-            const float u = (static_cast<float>(frame.left + col) - quad.origin.x) / quad.size.x;
-            const float tx = r.x + u * r.width - 0.5f;
-            const int x0 = Clamped(std::floor(tx), tx0, tx1), x1 = std::min(x0 + 1, tx1);
-            const float fx = std::clamp(tx - static_cast<float>(x0), 0.0f, 1.0f);
+            const Tap& tap = columns[static_cast<std::size_t>(col - c0)];
+            const std::uint8_t* q[4] = {rows[0] + static_cast<std::size_t>(tap.x0) * 4, rows[0] + static_cast<std::size_t>(tap.x1) * 4,
+                                        rows[1] + static_cast<std::size_t>(tap.x0) * 4, rows[1] + static_cast<std::size_t>(tap.x1) * 4};
+            if ((q[0][3] | q[1][3] | q[2][3] | q[3][3]) == 0) continue;  // clear texels: nothing to draw
             // Bilinear, on premultiplied texels.
-            const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
-            const float wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
+            const float w[4] = {(1 - tap.fx) * wy[0], tap.fx * wy[0], (1 - tap.fx) * wy[1], tap.fx * wy[1]};
             float p[4] = {0, 0, 0, 0};
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) {
-                    const float w = wx[i] * wy[j];
-                    if (w == 0) continue;
-                    const float a = texel(xs[i], ys[j], 3);
-                    for (int c = 0; c < 3; ++c) p[c] += w * a * texel(xs[i], ys[j], c);
-                    p[3] += w * a;
-                }
-            canvas.Over(col, row, p[0] * tint.r * ta, p[1] * tint.g * ta, p[2] * tint.b * ta, p[3] * ta);
+            for (int k = 0; k < 4; ++k) {
+                const float a = w[k] * static_cast<float>(q[k][3]);
+                p[0] += a * static_cast<float>(q[k][0]);
+                p[1] += a * static_cast<float>(q[k][1]);
+                p[2] += a * static_cast<float>(q[k][2]);
+                p[3] += a;
+            }
+            constexpr float kByte = 1.0f / 255.0f, kByte2 = kByte * kByte;
+            canvas.Over(col, row, p[0] * kByte2 * tint.r * ta, p[1] * kByte2 * tint.g * ta, p[2] * kByte2 * tint.b * ta,
+                        p[3] * kByte * ta);
         }
     }
 }
@@ -331,6 +369,7 @@ PixelBuffer PaintOnWhite(const LayerPicture& picture, FontLibrary& fonts, int le
                     std::uint8_t* d = out.data() + (static_cast<std::size_t>(by + block.top + y) * static_cast<std::size_t>(out.width()) +
                                                     static_cast<std::size_t>(bx + block.left + x)) * 4;
                     const unsigned a = s[3];
+                    if (a == 0) continue;  // the white stays
                     for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + 255u * (255u - a) + 127u) / 255u);
                 }
         }

@@ -129,6 +129,9 @@ void GameObject::RemoveComponent(Component* component) {
     component->OnDestroy();
     if (world_) world_->ForgetComponent(component);
     if (component->walked_) AddWalkedCount(-1);
+    component->removed_ = true;
+    // A frame walk may still hold it: the world frees it when the frame ends.
+    if (world_) world_->KeepUntilFrameEnd(std::move(*it));
     components_.erase(it);
     SceneChanges::Mark();
 }

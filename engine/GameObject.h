@@ -79,6 +79,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;
+    bool removed_ = false;  // taken off its object; freed at the end of the frame
     std::map<std::string, std::function<void(const std::string&)>> messages_;
 };
 

@@ -48,6 +48,7 @@ World::~World() {
     }
     routines_.clear();
     delayed_.clear();
+    removedComponents_.clear();
     roots_.clear();
     removed_.clear();
     if (g_current == this) g_current = previous_;
@@ -129,6 +130,10 @@ void World::RemoveNow(GameObject* object) {
     if (owned) removed_.push_back(std::move(owned));
 }
 
+void World::KeepUntilFrameEnd(std::unique_ptr<Component> component) {
+    removedComponents_.push_back(std::move(component));
+}
+
 void World::OnComponentAdded(Component* component) {
     GameObject* object = component->gameObject();
     if (!object->activeInHierarchy()) return;
@@ -174,7 +179,7 @@ void World::ForEachComponent(F&& f) {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
     for (Component* c : list)
-        if (!c->gameObject_->removed_) f(c);
+        if (!c->removed_ && !c->gameObject_->removed_) f(c);
 }
 
 void World::SendMessage(std::string objectName, std::string method, std::string argument) {
@@ -360,6 +365,7 @@ void World::DestroyPending() {
             std::erase_if(entry.first->children_, [&gone](const std::unique_ptr<GameObject>& c) { return gone.count(c.get()) > 0; });
         }
     }
+    removedComponents_.clear();
     removed_.clear();
 }
 

@@ -72,6 +72,7 @@ public:
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* object);
     void ScheduleDestroy(GameObject* object);
     void RemoveNow(GameObject* object);
+    void KeepUntilFrameEnd(std::unique_ptr<Component> component);
     void OnComponentAdded(Component* component);
     void OnObjectDeactivated(GameObject* object);
     void ForgetComponent(Component* component);
@@ -115,6 +116,7 @@ private:
     std::vector<RunningRoutine> routines_;
     std::vector<GameObject*> toDestroy_;
     std::vector<std::unique_ptr<GameObject>> removed_;  // destroyed at once; freed at the end of the frame
+    std::vector<std::unique_ptr<Component>> removedComponents_;  // the same for components taken off
 
     Input input_;
     std::unique_ptr<EventSystem> eventSystem_;

@@ -59,5 +59,5 @@ void cb::CombineObject() {
     merged->CombineMeshes(parts);
     own->sharedMesh = std::move(merged);
     head->SetActive(true);
-    head->RemoveComponent(this);  // last: this is freed here
+    head->RemoveComponent(this);  // last: this is freed when the frame ends
 }

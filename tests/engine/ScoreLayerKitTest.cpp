@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -36,11 +37,15 @@ private:
     int* destroyed_;
 };
 
-// In frame steps, takes another object out of the scene at once.
+// In frame steps, takes another object out of the scene, or a component off its object, at once.
 class Remover : public Component {
 public:
     GameObject* victim = nullptr;
-    void Update() override { GameObject::DestroyImmediate(victim); }
+    Component* victimComponent = nullptr;
+    void Update() override {
+        GameObject::DestroyImmediate(victim);
+        if (victimComponent) victimComponent->gameObject()->RemoveComponent(std::exchange(victimComponent, nullptr));
+    }
 };
 
 GameObject* At(World& w, const std::string& name, GameObject* parent, Vec2 position, Vec2 scale = {1, 1}) {
@@ -142,6 +147,15 @@ TEST(ScoreLayerKit, DestroyImmediateTakesObjectsOutNowAndRefsNoticeWithoutReadin
     EXPECT_EQ(destroyed, 2);
     app.StepFrames(1);  // the pending Destroy of the removed child is not run again
     EXPECT_EQ(destroyed, 2);
+
+    // A component taken off during the walk, before its own step: not stepped, freed after the frame.
+    GameObject* holder = w.CreateObject("holder");
+    remover->victimComponent = holder->AddComponent<Counter>(&updates, &destroyed);
+    app.StepFrames(1);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(holder->GetComponent<Counter>(), nullptr);
+    app.StepFrames(1);
 }
 
 TEST(ScoreLayerKit, CombinedMeshesTakeEachPartsPlaceAndPass65535Vertices) {

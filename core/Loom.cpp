@@ -36,6 +36,11 @@ void ActionQueue<Tag>::Initialize() {
 
 template <typename Tag>
 void ActionQueue<Tag>::QueueOnMainThread(Action action, float time) {
+    QueueOnMainThread(std::move(action), time, nullptr);
+}
+
+template <typename Tag>
+void ActionQueue<Tag>::QueueOnMainThread(Action action, float time, Action dropped) {
     Tag* queue = Current();
     if (!queue) {
         // No queue (before the app runs, or after it ended): nothing would ever run the action.
@@ -45,11 +50,11 @@ void ActionQueue<Tag>::QueueOnMainThread(Action action, float time) {
     if (time != 0) {
         const float due = engine::World::Current()->time() + time;
         std::lock_guard lock(queue->delayedLock_);
-        queue->_delayed.push_back({due, std::move(action)});
+        queue->_delayed.push_back({due, std::move(action), std::move(dropped)});
         return;
     }
     std::lock_guard lock(queue->actionsLock_);
-    queue->_actions.push_back(std::move(action));
+    queue->_actions.push_back({std::move(action), std::move(dropped)});
 }
 
 template <typename Tag>
@@ -90,26 +95,36 @@ void ActionQueue<Tag>::OnDestroy() {
 }
 
 template <typename Tag>
-void ActionQueue<Tag>::Update() {
-    if (clearAction) {
-        _currentActions.clear();
-        _currentDelayed.clear();
-        {
-            std::lock_guard lock(delayedLock_);
-            _delayed.clear();
-        }
-        {
-            std::lock_guard lock(actionsLock_);
-            _actions.clear();
-        }
-        clearAction = false;
+void ActionQueue<Tag>::DropPending() {
+    std::vector<QueueItem> actions;
+    std::vector<DelayedQueueItem> delayed;
+    {
+        std::lock_guard lock(delayedLock_);
+        delayed.swap(_delayed);
     }
+    {
+        std::lock_guard lock(actionsLock_);
+        actions.swap(_actions);
+    }
+    _currentActions.clear();
+    _currentDelayed.clear();
+    clearAction = false;
+    // Drop handlers may queue again; what they queue runs in this same step.
+    for (const auto& item : actions)
+        if (item.dropped) RunLogged(item.dropped);
+    for (const auto& item : delayed)
+        if (item.dropped) RunLogged(item.dropped);
+}
+
+template <typename Tag>
+void ActionQueue<Tag>::Update() {
+    if (clearAction) DropPending();
     {
         std::lock_guard lock(actionsLock_);
         _currentActions.clear();
         _currentActions.swap(_actions);
     }
-    for (const auto& action : _currentActions) RunLogged(action);
+    for (const auto& item : _currentActions) RunLogged(item.action);
 
     const float now = engine::World::Current()->time();
     {

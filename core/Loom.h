@@ -15,9 +15,14 @@ class ActionQueue : public engine::Component {
 public:
     using Action = std::function<void()>;
 
+    struct QueueItem {
+        Action action;
+        Action dropped;  // run instead of the action when clearAction drops it; may be empty
+    };
     struct DelayedQueueItem {
         float time = 0;  // engine time at which the action is due
         Action action;
+        Action dropped;
     };
 
     static inline Tag* _current = nullptr;
@@ -33,6 +38,9 @@ public:
     // frame step at or after now + delay (a negative delay is due at once).
     static void QueueOnMainThread(Action action, float time);
     static void QueueOnMainThread(Action action) { QueueOnMainThread(std::move(action), 0); }
+    // As above; if clearAction drops the action before it runs, `dropped` runs in its place on the
+    // main thread, so that whoever waits for the action is not left waiting for good.
+    static void QueueOnMainThread(Action action, float time, Action dropped);
     static void DisAction() { clearAction = true; }
     // Runs an action on a worker thread, at most maxThreads at a time; failures are ignored.
     static void RunAsync(Action action);
@@ -46,12 +54,14 @@ public:
     std::size_t pendingActions();
     std::size_t pendingDelayed();
 
-    std::vector<Action> _actions;
+    std::vector<QueueItem> _actions;
     std::vector<DelayedQueueItem> _delayed;
-    std::vector<Action> _currentActions;
+    std::vector<QueueItem> _currentActions;
     std::vector<DelayedQueueItem> _currentDelayed;
 
 private:
+    void DropPending();
+
     std::mutex actionsLock_;
     std::mutex delayedLock_;
 };

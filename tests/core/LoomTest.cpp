@@ -93,6 +93,20 @@ const std::vector<QueueCase> kCases = {
          s.trace.erase(std::remove(s.trace.begin(), s.trace.end(), "|"), s.trace.end());
      },
      {"loom2 delayed", "loom next"}},
+    {"an action dropped by clearAction runs its drop handler instead, once; what that queues runs",
+     [](Script& s) {
+         Loom::QueueOnMainThread(s.Log("fetch"), 0, [&s] {
+             s.trace.push_back("fetch dropped");
+             Loom::QueueOnMainThread(s.Log("asked again"));
+         });
+         Loom::QueueOnMainThread(s.Log("check"), 0.5f, s.Log("check dropped"));
+         Loom::clearAction = true;
+         s.Frame();
+         s.Frame();
+         Loom::QueueOnMainThread(s.Log("kept"), 0, s.Log("never"));
+         s.Frame();
+     },
+     {"|", "fetch dropped", "check dropped", "asked again", "|", "|", "kept"}},
     {"a failing action is logged; the rest of the batch and the due delayed actions still run",
      [](Script& s) {
          Loom::QueueOnMainThread(s.Log("before"));

@@ -99,14 +99,23 @@ std::string EscapeComponent(std::string_view text) {
     return out;
 }
 
-std::string EncodePathSegments(std::string_view path) {
+std::string EscapeForAddress(std::string_view path) {
+    static const char* digits = "0123456789ABCDEF";
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
     std::string out;
-    bool first = true;
-    Split(path, '/', [&](std::string_view segment) {
-        if (!first) out += '/';
-        first = false;
-        out += EscapeComponent(segment);
-    });
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto b = static_cast<unsigned char>(path[i]);
+        const bool escape = b <= ' ' || b >= 0x7F || std::string_view("#\"<>\\^`{|}").find(path[i]) != std::string_view::npos ||
+                            (b == '%' && !(i + 2 < path.size() && hex(path[i + 1]) && hex(path[i + 2])));
+        if (!escape) {
+            out += path[i];
+            continue;
+        }
+        out += '%';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
     return out;
 }
 

@@ -40,8 +40,11 @@ std::string UrlEncode(std::string_view text);
 // Percent-encoding of an address component: every byte but the unreserved characters
 // (letters, digits, "-", ".", "_", "~") as "%" and two upper-case hexadecimal digits.
 std::string EscapeComponent(std::string_view text);
-// A relative path with each "/"-separated segment encoded by EscapeComponent.
-std::string EncodePathSegments(std::string_view path);
+// A path as the server sent it, fit to follow the base address: only what cannot stand in an
+// address is escaped (space and control bytes, bytes over 0x7F, the characters #"<>\^`{|} and a
+// "%" not followed by two hexadecimal digits). Escapes already made ("%XX") and the query
+// ("?", "=", "&") stay as they are.
+std::string EscapeForAddress(std::string_view path);
 // A path the server may name for the app to fetch: not empty, no scheme, no leading "/", no "..",
 // no backslash, no control character.
 bool IsPlainRelativePath(std::string_view path);

@@ -178,7 +178,7 @@ void MusicViewUI::Cover(const std::optional<std::string>& pic) {
     std::string uri;
     if (value.size() > 3) {
         if (IsWebAddress(value)) uri = value;
-        else if (library_text::IsPlainRelativePath(value)) uri = IConstantInterface::BaseUrl() + library_text::EncodePathSegments(value);
+        else if (library_text::IsPlainRelativePath(value)) uri = IConstantInterface::BaseUrl() + library_text::EscapeForAddress(value);
     }
     if (uri.empty()) SetSprite(zhutu, engine::Resources::LoadSprite("Png/piano"));
     else DownLoadData(uri, "img", zhutu);

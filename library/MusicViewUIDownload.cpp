@@ -65,7 +65,7 @@ bool MusicViewUI::OpenMusic(const std::string& uri) {
             return false;
         }
         const std::string base = IConstantInterface::BaseUrl();
-        return FPointDown(base + library_text::EncodePathSegments(target->path), "score", nullptr, "");
+        return FPointDown(base + library_text::EscapeForAddress(target->path), "score", nullptr, "");
     }
     if (Contains(reply, "repeat login")) {
         if (TestScrollDemo* store = Store()) store->Repeatlogin();

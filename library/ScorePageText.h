@@ -38,7 +38,7 @@ std::optional<PageReply> ReadPageReply(std::string_view reply, std::string* erro
 
 // The file types a download may name, in the order the reply is tested for them.
 inline constexpr std::string_view kExtensions[] = {".velto", ".evo", ".music", ".mid", ".drum", ".piano", ".stl"};
-// The extension of kExtensions that `path` ends in, or "".
+// The extension of kExtensions that `path` ends in, or else its part before a "?" ends in; or "".
 std::string_view ExtensionOf(std::string_view path);
 
 // A download reply names a file when its first "|" field (blanks trimmed) is a plain relative path

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = score_page_text::StoredFileName(text, "style-1");
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos || name.front() == '.')
         __builtin_trap();
-    library_text::EncodePathSegments(text);
+    library_text::EscapeForAddress(text);
     score_scramble::Descramble(text, "kqxmzpwjrtunysvh");
     Myweb::ReadList(text);
     const std::size_t half = size / 2;

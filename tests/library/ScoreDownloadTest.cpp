@@ -194,6 +194,40 @@ TEST(ScoreDownload, RepliesThatNameNoPlainPathAreMessages) {
     EXPECT_FALSE(t.kb->isMusicUI);
 }
 
+// The path of the download reply is fetched as the server sent it, query and escapes included.
+TEST(ScoreDownload, ThePathOfAReplyIsFetchedAsSent) {
+    PageServer s;
+    PageApp t(s, PageApp::SavedDemoLogin);
+    t.app.Advance(0.4f);
+    t.OpenLibrary();
+    t.Open("1");
+    const std::string drum = ReadFile(s.server.root() / "site/data" / (t.Sid(8) + ".drum"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"data/a%20b.drum|1", "/data/a%20b.drum"},
+        {"get.php?f=1.drum", "/get.php?f=1.drum"},
+        {"data/83.stl?t=TOKEN|0", "/data/83.stl?t=TOKEN"},
+        {"data/乐 曲#1.drum", "/data/%E4%B9%90%20%E6%9B%B2%231.drum"},
+        {"data/100%.drum", "/data/100%25.drum"},
+    };
+    for (const auto& [reply, target] : cases) {
+        std::string fetched;
+        s.Answer([&](const httplib::Request& req, httplib::Response& res) {
+            if (req.target.find("mod=down") != std::string::npos) res.set_content(reply, "text/plain");
+            else if (req.target.find("plugin.php") == std::string::npos) fetched = req.target, res.set_content(drum, "application/octet-stream");
+            else return false;
+            return true;
+        });
+        t.app.ClearLog();
+        EXPECT_TRUE(t.page->OpenMusic(s.Base() + "plugin.php?id=velto_down&app=yes&mod=down&sid=1&did=1")) << reply;
+        EXPECT_EQ(fetched, target) << reply;
+        t.app.StepFrames(1);
+        t.app.Advance(1.6f);
+        EXPECT_EQ(t.Dialogs().size(), 1u) << reply;  // the stored style's or drum set's message
+    }
+    // The style behind a query was stored as a style.
+    EXPECT_EQ(ReadFile(fs::path(ScenePublicVar::stylePath) / "欢乐颂.stl").substr(16), drum);
+}
+
 TEST(ScoreDownload, AFileThatDoesNotArriveWholeStoresAndOpensNothing) {
     PageServer s;
     PageApp t(s);

@@ -63,8 +63,33 @@ TEST(ScorePageText, ADownloadReplyNamesAPlainRelativePathOrIsAMessage) {
     for (const char* reply : {"../a.mid", "a/../b.mid", "/etc/a.mid", "http://other/a.mid", "c:a.mid", "a\\b.mid", "a\x01.mid",
                               "notlogin", "文件 a.mid 没有了", "data/a.mid.txt", ".mid", "data/a.midi"})
         EXPECT_FALSE(ReadDownloadReply(reply).has_value()) << reply;
-    EXPECT_EQ(library_text::EncodePathSegments("data/乐 曲/1.mid"), "data/%E4%B9%90%20%E6%9B%B2/1.mid");
     EXPECT_EQ(library_text::EscapeComponent("1&did=2"), "1%26did%3D2");
+
+    // A file's address may carry a query: its type is then what the path before the query ends in.
+    for (const auto& [path, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"data/83.stl?t=ab12", ".stl"}, {"get.php?f=1.mid", ".mid"}, {"get.php?f=1.mid&x=.evo", ".evo"},
+             {"data/a.txt?f=b", ""}, {"data/a.mid.txt", ""}})
+        EXPECT_EQ(score_page_text::ExtensionOf(path), ext) << path;
+    EXPECT_EQ(ReadDownloadReply("data/83.stl?t=ab12|0")->path, "data/83.stl?t=ab12");
+}
+
+// The path a server names is fetched as sent: only what cannot stand in an address is escaped.
+TEST(ScorePageText, PathsAreFetchedAsSent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data/a%20b.mid", "data/a%20b.mid"},
+        {"data/%E4%B9%90.mid", "data/%E4%B9%90.mid"},
+        {"get.php?f=1.mid", "get.php?f=1.mid"},
+        {"data/83.stl?t=ab12&u=x%2Fy", "data/83.stl?t=ab12&u=x%2Fy"},
+        {"data/乐 曲/1.mid", "data/%E4%B9%90%20%E6%9B%B2/1.mid"},
+        {"data/100%.mid", "data/100%25.mid"},
+        {"data/a%2.mid", "data/a%252.mid"},
+        {"data/a%zz.mid", "data/a%25zz.mid"},
+        {"data/a#1.mid", "data/a%231.mid"},
+        {"data/\"a\"<b>{c}|d^`.mid", "data/%22a%22%3Cb%3E%7Bc%7D%7Cd%5E%60.mid"},
+        {"data/a\tb\x7F.mid", "data/a%09b%7F.mid"},
+        {"data/-._~!$'()*+,;:@.mid", "data/-._~!$'()*+,;:@.mid"},
+    };
+    for (const auto& [path, sent] : cases) EXPECT_EQ(library_text::EscapeForAddress(path), sent) << path;
 }
 
 TEST(ScorePageText, StoredStyleNamesStayPlainAndKeepTheirMeter) {

@@ -244,6 +244,8 @@ private:
     void StopCoverThread();
 
     // Account helpers.
+    // Panel 1 with the account panel, without asking the user info.
+    void OpenLoginPanel();
     void ShowOnly(engine::GameObject* form);
     void ApplyInputState(bool loginForm);
     std::optional<std::string> FetchFormHash();

@@ -297,6 +297,33 @@ TEST(Store, AccountFromRegistrationToALoginElsewhere) {
         }
 }
 
+// A server that says "repeat login" to everything, a fresh session too: one check, one message,
+// the login panel; the saved login is forgotten.
+TEST(Store, RepeatLoginToEverythingShowsTheLoginPanelOnce) {
+    std::atomic<int> checks{0};
+    FaultServer server([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.target.find("usrinfo=yes") != std::string::npos) ++checks;
+        res.set_content("repeat login", "text/plain");
+    });
+    StoreApp t(server.HomeUrl(), [](StoreApp& a) {
+        WriteFile(a.Data("usermsg.txt"), "demo");
+        a.app.secrets().Save("login:demo", kDemoPassword);
+    });
+    t.OpenLibrary();
+    t.app.ClearLog();
+    const int before = checks;
+    t.app.Tap("ShowLogin");
+    t.app.Advance(1);
+    EXPECT_EQ(checks - before, 1);
+    EXPECT_EQ(t.Dialogs(), (Lines{"dialogMessage 您的账号已在别处登录，如果不是本人操作，请修改密码。"}));
+    EXPECT_TRUE(t.store->login->activeInHierarchy());
+    EXPECT_TRUE(t.store->loginmsg->activeSelf());
+    EXPECT_FALSE(t.store->loginok->activeSelf());
+    EXPECT_FALSE(ScenePublicVar::isLogo);
+    EXPECT_FALSE(fs::exists(t.Data("usermsg.txt")));
+    EXPECT_FALSE(t.app.secrets().Load("login:demo").has_value());
+}
+
 TEST(Store, CheckedLoginsOnly) {
     LocalServer server;
     // A wrong saved password: the server's refusal once, nothing saved, not logged in.

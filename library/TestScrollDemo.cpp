@@ -379,7 +379,10 @@ void TestScrollDemo::NextHomePage() {
                 UI1_VerticalScroll->ShowList(static_cast<int>(tuiJianList.size()));
             }
         },
-        1.0f);
+        1.0f, [this, alive, generation] {
+            // Dropped by a stop: the next binding of the last row asks again.
+            if (!alive.expired() && generation == homePaging_.generation) homePaging_.pending = false;
+        });
 }
 
 void TestScrollDemo::NextListPage(int index, bool isUpdate) {
@@ -413,7 +416,9 @@ void TestScrollDemo::NextListPage(int index, bool isUpdate) {
                 UI3_VerticalScroll->ShowList(static_cast<int>(currentMusicList.size()));
             }
         },
-        1.0f);
+        1.0f, [this, alive, generation] {
+            if (!alive.expired() && generation == listPaging_.generation) listPaging_.pending = false;
+        });
 }
 
 void TestScrollDemo::YigouShoucan(const std::string& url) {

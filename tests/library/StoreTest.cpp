@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/Loom.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -20,6 +21,7 @@
 #include "scenes/AppScene.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ContentServerFixture.h"
+#include "tests/library/ScorePageApp.h"
 #include "tests/library/StoreApp.h"
 
 namespace {
@@ -127,6 +129,37 @@ TEST(Store, ACategoryOf45RowsPagesBy20AndSaysItsEndOnce) {
     t.app.Tap("UI1_backBtn");
     EXPECT_FALSE(t.store->UI->activeSelf());
     EXPECT_TRUE(t.kb->beginOK);
+}
+
+// A stop drops everything queued on Loom, a page fetch too: the next binding of the last row asks again.
+TEST(Store, APageFetchThatAStopDroppedIsAskedForAgain) {
+    RequestLog requests;
+    LocalServer server([&](httplib::Server& http) {
+        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
+            requests.Add(req.target);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    });
+    StoreApp t(server.HomeUrl());
+    t.OpenLibrary();
+    t.app.Advance(0.1f);  // the stop of the library button has run
+    const auto dropThenAskAgain = [&](RecyclingListView* list, const std::string& page2, std::size_t rows,
+                                      const std::vector<MusicInfo>& shown) {
+        t.ScrollToEnd(list);
+        Loom::clearAction = true;
+        t.app.Advance(1.1f);
+        EXPECT_EQ(requests.Count(page2), 0) << page2;
+        t.ScrollToTop(list);
+        t.ScrollToEnd(list);
+        t.app.Advance(1.1f);
+        EXPECT_EQ(requests.Count(page2), 1) << page2;
+        EXPECT_EQ(shown.size(), rows) << page2;
+    };
+    dropThenAskAgain(t.store->UI1_VerticalScroll, "paixu=tj&app=yes&android=53&page=2", 26, t.store->tuiJianList);
+    t.app.Tap("UI1_Books");
+    t.TapObject(t.Cell(t.store->UI2_VerticalScroll, 2));  // 45 rows
+    t.app.Advance(0.15f);
+    dropThenAskAgain(t.store->UI3_VerticalScroll, "lid=6&android=53&page=2", 40, t.store->currentMusicList);
 }
 
 TEST(Store, SearchKeepsItsHistory) {

@@ -86,6 +86,11 @@ public:
                                  const std::string& contentType, const std::string& referer = "",
                                  bool allowAutoRedirect = true);
 
+    // A GET with no cookies and no User-Agent, as files and pictures are downloaded: the body of a
+    // 2xx reply of at most maxBytes (0: any length), or none.
+    static std::optional<std::string> PlainGet(const std::string& url, std::size_t maxBytes, long connectTimeoutMs,
+                                               long totalTimeoutMs);
+
     // True with any network; otherwise shows the no-network dialog and returns false.
     static bool TestInternet();
     static bool Offline();
@@ -104,6 +109,7 @@ private:
                         const std::string& contentType, const std::string& referer, bool allowAutoRedirect);
 
     std::shared_ptr<CookieContainer> cc_;
+    bool plain_ = false;  // no cookies, no User-Agent
     HttpRequest request_;
     HttpResponse response_;
 };

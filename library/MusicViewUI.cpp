@@ -355,13 +355,8 @@ bool MusicViewUI::FPointDown(const std::string& uri, const std::string& config, 
 }
 
 std::optional<std::vector<std::uint8_t>> MusicViewUI::DownByte(const std::string& uri, std::size_t limit) {
-    HttpHelper http;  // no cookies of the store
-    http.connectTimeoutMs = 10000;
-    http.totalTimeoutMs = 60000;
-    http.maxReplyBytes = limit;
-    const auto body = http.GetAndGetStream(uri, "");
-    const long status = http.response().status;
-    if (!body || status < 200 || status > 299) return std::nullopt;
+    const auto body = HttpHelper::PlainGet(uri, limit, 10000, 60000);
+    if (!body) return std::nullopt;
     return std::vector<std::uint8_t>(body->begin(), body->end());
 }
 

@@ -95,7 +95,7 @@ public:
     // Downloads in this frame and hands the bytes on in the next (kind "score": by the file's type;
     // "ove": a score package to OpenOve; "img": a cover); false when the download failed.
     bool FPointDown(const std::string& uri, const std::string& config, engine::GameObject* item, const std::string& imgPATH);
-    // A plain GET without cookies: the body of a 2xx reply of at most `limit` bytes.
+    // A plain GET without cookies or User-Agent: the body of a 2xx reply of at most `limit` bytes.
     static std::optional<std::vector<std::uint8_t>> DownByte(const std::string& uri, std::size_t limit = kMaxScoreBytes);
     void LoadImg(const std::vector<std::uint8_t>& data, engine::GameObject* item);
     void Guanggao();

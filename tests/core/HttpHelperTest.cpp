@@ -70,6 +70,11 @@ public:
             ++requests;
             res.set_redirect("/echo");
         });
+        server_.Get("/redirect-login", [this](const httplib::Request&, httplib::Response& res) {
+            ++requests;
+            res.set_header("Set-Cookie", "session=abc123; Path=/");
+            res.set_redirect("/echo");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -146,6 +151,17 @@ TEST_F(HttpHelperTest, FixedHeadersGoWithGetsAndPosts) {
     EXPECT_EQ(Field(post, "body"), "a=1&b=2");
     EXPECT_EQ(http.request().method, "POST");
     EXPECT_EQ(http.response().status, 200);
+}
+
+// Files and pictures: neither cookies nor the User-Agent, and only a 2xx body of the size allowed.
+TEST_F(HttpHelperTest, PlainGetsSendNoCookieAndNoUserAgent) {
+    const auto reply = HttpHelper::PlainGet(server.Url("/redirect-login"), 0, 1000, 2000);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(Field(*reply, "ua"), "");
+    EXPECT_EQ(Field(*reply, "cookie"), "");  // not even the one the redirect set
+    EXPECT_FALSE(HttpHelper::PlainGet(server.Url("/error"), 0, 1000, 2000).has_value());
+    EXPECT_FALSE(HttpHelper::PlainGet(server.Url("/utf8"), 4, 1000, 2000).has_value());
+    EXPECT_EQ(HttpHelper::PlainGet(server.Url("/utf8"), 64, 1000, 2000), "\xEF\xBB\xBF中文\xFFok");
 }
 
 TEST_F(HttpHelperTest, FormDataGoesAsAsciiWithQuestionMarks) {

@@ -128,7 +128,6 @@ std::optional<PageReply> ReadPageReply(std::string_view reply, std::string* erro
                                                                  : nullptr;
         if (slot) *slot = std::string(value);
     });
-    if (!d.title) return fail("no title in the detail record");
     return out;
 }
 

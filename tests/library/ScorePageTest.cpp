@@ -385,6 +385,23 @@ TEST(ScorePage, RepliesCutShortOrOfGarbageLeaveNoHalfPage) {
     EXPECT_EQ(PageApp::TextOf(t.page->title), "只有标题");
     EXPECT_FALSE(t.page->qupuBtn->activeSelf());
     EXPECT_EQ(t.page->downurlsid, "");
+
+    // A detail record without a title: the page shows the keys it has.
+    s.Answer([](const httplib::Request& req, httplib::Response& res) {
+        if (req.target.find("mod=view&sid=2") == std::string::npos) return false;
+        res.set_content(R"({"author":"a","message":"好","count":"10","counts":"1"}{"view":"12","cate":"民歌","downurlid":"5","downurlsid":"2"})",
+                        "text/plain");
+        return true;
+    });
+    t.app.ClearLog();
+    t.Open("2");
+    EXPECT_TRUE(t.Dialogs().empty());
+    EXPECT_TRUE(t.page->gameObject()->activeSelf());
+    EXPECT_EQ(PageApp::TextOf(t.page->title), "");
+    EXPECT_EQ(PageApp::TextOf(t.page->chakan), "查看：12");
+    EXPECT_EQ(PageApp::TextOf(t.page->fenlei), "分类：民歌");
+    EXPECT_TRUE(t.page->qupuBtn->activeSelf());
+    EXPECT_EQ(t.page->pinglun.size(), 1u);
 }
 
 }  // namespace

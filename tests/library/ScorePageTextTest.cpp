@@ -45,9 +45,15 @@ TEST(ScorePageText, APageReplyReadsWholeOrNotAtAll) {
     EXPECT_EQ(page->detail.pic, "c/1.png");
     EXPECT_FALSE(page->detail.downurlid.has_value());
     EXPECT_TRUE(ReadPageReply("{\"title\":\"x\"}")->pictures.empty());
+    // A detail record may lack any key, the title too.
+    const auto untitled = ReadPageReply("{\"id\":\"1\"}{\"view\":\"3\"}");
+    ASSERT_TRUE(untitled);
+    EXPECT_FALSE(untitled->detail.title.has_value());
+    EXPECT_EQ(untitled->detail.view, "3");
+    EXPECT_EQ(untitled->comments.size(), 1u);
 
     const char* broken[] = {"", "  \n", "没有这首曲谱。", "{\"title\":\"x\"", "{\"title\":\"x\"}{\"view\":\"3\"",
-                            "{\"count\":\"ten\"}{\"title\":\"x\"}", "{\"id\":\"1\"}", "x{\"title\":\"x\"}", "{{\"title\":\"x\"}}",
+                            "{\"count\":\"ten\"}{\"title\":\"x\"}", "x{\"title\":\"x\"}", "{{\"title\":\"x\"}}",
                             "{\"count\":\"-1\"}{\"title\":\"x\"}"};
     for (const char* r : broken) EXPECT_FALSE(ReadPageReply(r).has_value()) << r;
 }

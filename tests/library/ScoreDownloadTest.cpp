@@ -267,6 +267,48 @@ TEST(ScoreDownload, AFileThatDoesNotArriveWholeStoresAndOpensNothing) {
     EXPECT_EQ(Files(t.app.dataFolder()), before);
 }
 
+// A recording that reads only in part, downloaded or opened from the recordings: the message, then
+// what was read plays, its keys still sounding go off and play ends.
+TEST(ScoreDownload, ARecordingReadInPartPlaysWhatWasReadAndEnds) {
+    PageServer s;
+    const std::string partial = "0||70||4||0||1||1.C|2.Dm||60,1,100,150,100,0|62,1,120,0,100,0|62,0,x,0,0,0";
+    s.Answer([&](const httplib::Request& req, httplib::Response& res) {
+        if (!req.path.ends_with(".music")) return false;
+        res.set_content(partial, "text/plain");
+        return true;
+    });
+    PageApp t(s);
+    const auto playsToItsEnd = [&](const char* how) {
+        t.app.Advance(1.6f);
+        ASSERT_TRUE(t.kb->playJianPu) << how;
+        t.app.ClearLog();
+        Lines offs;
+        for (int i = 0; i < 300 && t.kb->playJianPu; ++i) {
+            t.app.Ticks(1);
+            for (const std::string& line : t.app.log("SendMidi 128 ")) offs.push_back(std::to_string(t.kb->tickGo) + ": " + line);
+            t.app.ClearLog();
+        }
+        EXPECT_EQ(offs, (Lines{"153: SendMidi 128 60 0", "153: SendMidi 128 62 0"})) << how;
+        EXPECT_FALSE(t.kb->playJianPu) << how;
+    };
+    t.OpenLibrary();
+    t.Open(t.Sid(9, 0));
+    t.Download();
+    EXPECT_EQ(t.Dialogs(), (Lines{kLoadError}));
+    ASSERT_TRUE(t.page->bofangObj->activeSelf());
+    EXPECT_EQ(PageApp::TextOf(t.page->bofangObj->FindChild("shezhixunhua")), "此曲不能设置循环播放！");
+    t.app.Advance(1.6f);
+    t.app.Tap("play");
+    playsToItsEnd("downloaded");
+
+    t.app.ClearLog();
+    const fs::path file = fs::path(ScenePublicVar::myMusicPath) / "cut.vt";
+    WriteFile(file, partial);
+    t.kb->OpenMyMusic(file.string());
+    EXPECT_EQ(t.Dialogs(), (Lines{kLoadError}));
+    playsToItsEnd("from the recordings");
+}
+
 TEST(ScoreDownload, StyleTitlesCannotLeaveTheStyleFolder) {
     PageServer s;
     PageApp t(s, PageApp::SavedDemoLogin);

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/FileWrite.h"
 #include "core/InterfaceSound.h"
 #include "engine/Application.h"
 
@@ -158,6 +159,44 @@ std::string HttpHelper::PostAndGetStream(const std::string& targetURL, const std
                                          bool allowAutoRedirect) {
     const std::string body = ToAscii(formData);
     return Perform("POST", targetURL, &body, contentType, referer, allowAutoRedirect);
+}
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& body) { return {body.begin(), body.end()}; }
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> HttpHelper::GetAndGetByte(const std::string& targetURL,
+                                                                   const std::string& contentType,
+                                                                   const std::string& referer, bool allowAutoRedirect) {
+    auto body = GetAndGetStream(targetURL, contentType, referer, allowAutoRedirect);
+    if (!body) return std::nullopt;
+    return Bytes(*body);
+}
+
+std::vector<std::uint8_t> HttpHelper::PostAndGetByte(const std::string& targetURL, const std::string& formData,
+                                                     const std::string& contentType, const std::string& referer,
+                                                     bool allowAutoRedirect) {
+    return Bytes(PostAndGetStream(targetURL, formData, contentType, referer, allowAutoRedirect));
+}
+
+std::string HttpHelper::GetAndGetFile(const std::string& targetURL, const std::string& contentType,
+                                      const std::string& referer, bool allowAutoRedirect, const std::string& filePath) {
+    const auto body = GetAndGetStream(targetURL, contentType, referer, allowAutoRedirect);
+    if (!body) return "GET " + targetURL + " failed";
+    return WriteFileAtomically(filePath, *body);
+}
+
+std::string HttpHelper::PostAndGetBitmap(const std::string& targetURL, const std::string& formData,
+                                         const std::string& contentType, const std::string& referer,
+                                         bool allowAutoRedirect, const std::string& filePath) {
+    return WriteFileAtomically(filePath, PostAndGetStream(targetURL, formData, contentType, referer, allowAutoRedirect));
+}
+
+std::string HttpHelper::PostAndGetStream2(const std::string& targetURL, const std::string&, const std::string& contentType,
+                                          const std::string&, bool allowAutoRedirect) {
+    return Perform("GET", targetURL, nullptr, contentType, "", allowAutoRedirect);
 }
 
 std::optional<std::string> HttpHelper::PlainGet(const std::string& url, std::size_t maxBytes, long connectTimeoutMs,

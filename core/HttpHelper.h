@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -85,6 +86,24 @@ public:
     std::string PostAndGetStream(const std::string& targetURL, const std::string& formData,
                                  const std::string& contentType, const std::string& referer = "",
                                  bool allowAutoRedirect = true);
+
+    // The whole reply body as bytes: none when the get fails; a failed post throws HttpError.
+    std::optional<std::vector<std::uint8_t>> GetAndGetByte(const std::string& targetURL, const std::string& contentType,
+                                                           const std::string& referer = "", bool allowAutoRedirect = true);
+    std::vector<std::uint8_t> PostAndGetByte(const std::string& targetURL, const std::string& formData,
+                                             const std::string& contentType, const std::string& referer = "",
+                                             bool allowAutoRedirect = true);
+    // The reply body written to filePath (created or replaced through a temporary file renamed over
+    // it); "" or why it was not. A failed request writes nothing; a failed post throws HttpError.
+    std::string GetAndGetFile(const std::string& targetURL, const std::string& contentType, const std::string& referer,
+                              bool allowAutoRedirect, const std::string& filePath);
+    std::string PostAndGetBitmap(const std::string& targetURL, const std::string& formData, const std::string& contentType,
+                                 const std::string& referer, bool allowAutoRedirect, const std::string& filePath);
+    // A request with the cookies, the content type, the redirect flag and the User-Agent, but with no
+    // body and no referer set: a GET, whatever formData and referer say. Throws HttpError when it fails.
+    std::string PostAndGetStream2(const std::string& targetURL, const std::string& formData,
+                                  const std::string& contentType, const std::string& referer = "",
+                                  bool allowAutoRedirect = true);
 
     // A GET with no cookies and no User-Agent, as files and pictures are downloaded: the body of a
     // 2xx reply of at most maxBytes (0: any length), or none.

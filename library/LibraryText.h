@@ -68,6 +68,13 @@ int TextHash(std::string_view utf8);
 // The cache file name of a cover address: the hash in decimal ("-" when negative).
 std::string CoverFileName(std::string_view url);
 
+// Each backslash, "u" and four hexadecimal digits becomes that UTF-16 unit (a surrogate pair one
+// character, a lone surrogate U+FFFD); the rest is copied.
+std::string UnicodeToString(std::string_view text);
+// Each UTF-16 unit of the text as "u" and four lower-case hexadecimal digits, high byte first
+// ("A" gives "u0041"); an invalid byte of UTF-8 counts as U+FFFD.
+std::string StringToUnicode(std::string_view utf8);
+
 // The text with blanks (spaces, tabs, line breaks) removed at both ends.
 std::string Trim(std::string_view text);
 

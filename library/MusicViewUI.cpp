@@ -395,6 +395,26 @@ engine::Routine MusicViewUI::OnGetMessage(std::string url) {
     SetSprite(GuanggaoObj, engine::Sprite::FromTexture(load->texture(), url));
 }
 
+// ---- utilities ----
+
+engine::Routine MusicViewUI::DelayToInvokeDo(std::function<void()> action, float delaySeconds) {
+    co_await engine::Seconds{delaySeconds};
+    if (action) action();
+}
+
+int MusicViewUI::toUnsignedInt(std::span<const std::uint8_t> wwwByte, int index, int Length) {
+    if (Length <= 0 || index < 0 || static_cast<std::size_t>(index) > wwwByte.size() ||
+        static_cast<std::size_t>(Length) > wwwByte.size() - static_cast<std::size_t>(index))
+        return 0;
+    std::uint32_t value = 0;
+    for (int k = 0; k < Length; ++k) value = (value << 8) | wwwByte[static_cast<std::size_t>(index + k)];
+    return static_cast<int>(value);
+}
+
+std::string MusicViewUI::UnicodeToString(const std::string& unicode) { return library_text::UnicodeToString(unicode); }
+
+std::string MusicViewUI::StringToUnicode(const std::string& value) { return library_text::StringToUnicode(value); }
+
 void MusicViewUI::OpenGuanggao() {
     const std::size_t bar = guanggaoStr.find('|');
     if (bar == std::string::npos) return;

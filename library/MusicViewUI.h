@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,15 @@ public:
     void LoadImg(const std::vector<std::uint8_t>& data, engine::GameObject* item);
     void Guanggao();
     engine::Routine OnGetMessage(std::string url);
+
+    // ---- utilities nothing calls ----
+    // Waits delaySeconds of engine time, then runs the action.
+    engine::Routine DelayToInvokeDo(std::function<void()> action, float delaySeconds);
+    // The Length bytes from index as one big-endian number (the last four of them count); 0 for
+    // no bytes, a length under 1 or bytes missing.
+    static int toUnsignedInt(std::span<const std::uint8_t> wwwByte, int index, int Length);
+    static std::string UnicodeToString(const std::string& unicode);
+    static std::string StringToUnicode(const std::string& value);
 
     // ---- download and hand-off ----
     void Bofang();

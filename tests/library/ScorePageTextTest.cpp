@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "keyboard/KeyBoard.h"
 #include "library/LibraryText.h"
+#include "library/MusicViewUI.h"
 #include "library/Myweb.h"
 #include "library/PagedListView.h"
 #include "library/PlayAlongPanel.h"
@@ -96,6 +97,19 @@ TEST(ScorePageText, PathsAreFetchedAsSent) {
         {"data/-._~!$'()*+,;:@.mid", "data/-._~!$'()*+,;:@.mid"},
     };
     for (const auto& [path, sent] : cases) EXPECT_EQ(library_text::EscapeForAddress(path), sent) << path;
+}
+
+TEST(ScorePageText, DelayToInvokeDoRunsTheActionOnceItsTimeHasCome) {
+    testing_support::AppHarness app;
+    auto* page = engine::GameObject::Create("page")->AddComponent<MusicViewUI>();
+    int runs = 0;
+    app.world().StartRoutine(page, page->DelayToInvokeDo([&] { ++runs; }, 0.5f));
+    app.Advance(0.45f);
+    EXPECT_EQ(runs, 0);
+    app.Advance(0.1f);
+    EXPECT_EQ(runs, 1);
+    app.Advance(1);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(ScorePageText, StoredStyleNamesStayPlainAndKeepTheirMeter) {

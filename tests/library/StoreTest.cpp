@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Loom.h"
+#include "core/UI1_HorizontalScroll.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -160,6 +161,45 @@ TEST(Store, APageFetchThatAStopDroppedIsAskedForAgain) {
     t.TapObject(t.Cell(t.store->UI2_VerticalScroll, 2));  // 45 rows
     t.app.Advance(0.15f);
     dropThenAskAgain(t.store->UI3_VerticalScroll, "lid=6&android=53&page=2", 40, t.store->currentMusicList);
+}
+
+// The book list through the engine's web loader, over later frames: a failed load only logs.
+TEST(Store, TheBookListThroughTheWebLoader) {
+    const std::string list = "fenleiNew\nu1|c1.png|T1\nfenleiCategories\nu2|c2.png|T2\nfenlei\n";
+    LocalServer server([&](httplib::Server& http) {
+        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+            if (req.path != "/other/book.txt") return httplib::Server::HandlerResponse::Unhandled;
+            res.set_content(list, "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    });
+    StoreApp t(server.HomeUrl());
+    t.OpenLibrary();  // a routine runs on a shown object
+    std::vector<std::string> lines;
+    const auto previous = engine::Debug::sink;
+    engine::Debug::sink = [&](engine::LogLevel level, const std::string& text) {
+        lines.push_back(text);
+        if (previous) previous(level, text);
+    };
+    const std::string kept = ReadFile(t.Data("book.txt"));
+    t.app.world().StartRoutine(t.store, t.store->GetBooks(server.HomeUrl() + "/gone/book.txt"));
+    EXPECT_TRUE(t.WaitFor([&] { return !lines.empty(); }));
+    EXPECT_EQ(lines, (Lines{"php请求错误: 代码为HTTP status 404"}));
+    EXPECT_EQ(ReadFile(t.Data("book.txt")), kept);
+    EXPECT_EQ(t.store->booksList.at(0).ItemDataFenLei.size(), 3u);
+
+    lines.clear();
+    t.app.world().StartRoutine(t.store, t.store->GetBooks(server.HomeUrl() + "/other/book.txt"));
+    EXPECT_TRUE(t.WaitFor([&] { return t.store->booksList.at(0).title == "New"; }));
+    EXPECT_EQ(lines, (Lines{"php请求成功" + list}));
+    EXPECT_EQ(ReadFile(t.Data("book.txt")), list);
+    EXPECT_EQ(t.store->UI1_HorizontalScroll->maxCount(), 1);
+    EXPECT_TRUE(t.store->loadOK);
+    engine::Debug::sink = previous;
+
+    // A scene may carry the component that bears the book strip's name; the two stay apart.
+    auto* carried = t.store->gameObject()->AddComponent<::UI1_HorizontalScroll>();
+    EXPECT_NE(static_cast<void*>(carried), static_cast<void*>(t.store->UI1_HorizontalScroll));
 }
 
 TEST(Store, SearchKeepsItsHistory) {

@@ -188,7 +188,7 @@ std::string EscapeComponent(std::string_view text) {
 
 std::string EscapeForAddress(std::string_view path) {
     static const char* digits = "0123456789ABCDEF";
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    const auto hex = [](char c) { return HexDigit(c) >= 0; };
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {

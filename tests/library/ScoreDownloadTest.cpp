@@ -209,7 +209,9 @@ TEST(ScoreDownload, ThePathOfAReplyIsFetchedAsSent) {
         {"data/乐 曲#1.drum", "/data/%E4%B9%90%20%E6%9B%B2%231.drum"},
         {"data/100%.drum", "/data/100%25.drum"},
     };
-    for (const auto& [reply, target] : cases) {
+    for (const auto& c : cases) {
+        const std::string& reply = c.first;
+        const std::string& target = c.second;
         std::string fetched;
         s.Answer([&](const httplib::Request& req, httplib::Response& res) {
             if (req.target.find("mod=down") != std::string::npos) res.set_content(reply, "text/plain");

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/FileWrite.h"
 #include "core/InterfaceSound.h"
 #include "engine/Application.h"
 
@@ -160,6 +161,57 @@ std::string HttpHelper::PostAndGetStream(const std::string& targetURL, const std
     return Perform("POST", targetURL, &body, contentType, referer, allowAutoRedirect);
 }
 
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& body) { return {body.begin(), body.end()}; }
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> HttpHelper::GetAndGetByte(const std::string& targetURL,
+                                                                   const std::string& contentType,
+                                                                   const std::string& referer, bool allowAutoRedirect) {
+    auto body = GetAndGetStream(targetURL, contentType, referer, allowAutoRedirect);
+    if (!body) return std::nullopt;
+    return Bytes(*body);
+}
+
+std::vector<std::uint8_t> HttpHelper::PostAndGetByte(const std::string& targetURL, const std::string& formData,
+                                                     const std::string& contentType, const std::string& referer,
+                                                     bool allowAutoRedirect) {
+    return Bytes(PostAndGetStream(targetURL, formData, contentType, referer, allowAutoRedirect));
+}
+
+std::string HttpHelper::GetAndGetFile(const std::string& targetURL, const std::string& contentType,
+                                      const std::string& referer, bool allowAutoRedirect, const std::string& filePath) {
+    const auto body = GetAndGetStream(targetURL, contentType, referer, allowAutoRedirect);
+    if (!body) return "GET " + targetURL + " failed";
+    return WriteFileAtomically(filePath, *body);
+}
+
+std::string HttpHelper::PostAndGetBitmap(const std::string& targetURL, const std::string& formData,
+                                         const std::string& contentType, const std::string& referer,
+                                         bool allowAutoRedirect, const std::string& filePath) {
+    return WriteFileAtomically(filePath, PostAndGetStream(targetURL, formData, contentType, referer, allowAutoRedirect));
+}
+
+std::string HttpHelper::PostAndGetStream2(const std::string& targetURL, const std::string&, const std::string& contentType,
+                                          const std::string&, bool allowAutoRedirect) {
+    return Perform("GET", targetURL, nullptr, contentType, "", allowAutoRedirect);
+}
+
+std::optional<std::string> HttpHelper::PlainGet(const std::string& url, std::size_t maxBytes, long connectTimeoutMs,
+                                                long totalTimeoutMs) {
+    HttpHelper http;
+    http.plain_ = true;
+    http.maxReplyBytes = maxBytes;
+    http.connectTimeoutMs = connectTimeoutMs;
+    http.totalTimeoutMs = totalTimeoutMs;
+    auto body = http.GetAndGetStream(url, "");
+    const long status = http.response().status;
+    if (!body || status < 200 || status > 299) return std::nullopt;
+    return body;
+}
+
 std::string HttpHelper::Perform(const std::string& method, const std::string& url, const std::string* body,
                                 const std::string& contentType, const std::string& referer,
                                 bool allowAutoRedirect) {
@@ -171,7 +223,7 @@ std::string HttpHelper::Perform(const std::string& method, const std::string& ur
     if (!easy) throw HttpError("cannot create a request", 0);
     CURL* c = easy.get();
 
-    request_.headers.push_back(std::string("User-Agent: ") + UserAgent);
+    if (!plain_) request_.headers.push_back(std::string("User-Agent: ") + UserAgent);
     if (!contentType.empty()) request_.headers.push_back("Content-Type: " + contentType);
     if (!referer.empty()) request_.headers.push_back("Referer: " + referer);
     if (body) request_.headers.push_back("Expect:");  // send the body at once
@@ -185,8 +237,10 @@ std::string HttpHelper::Perform(const std::string& method, const std::string& ur
 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_SHARE, cc_->share());
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    if (!plain_) {
+        curl_easy_setopt(c, CURLOPT_SHARE, cc_->share());
+        curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    }
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, allowAutoRedirect ? 1L : 0L);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,29 @@ public:
                                  const std::string& contentType, const std::string& referer = "",
                                  bool allowAutoRedirect = true);
 
+    // The whole reply body as bytes: none when the get fails; a failed post throws HttpError.
+    std::optional<std::vector<std::uint8_t>> GetAndGetByte(const std::string& targetURL, const std::string& contentType,
+                                                           const std::string& referer = "", bool allowAutoRedirect = true);
+    std::vector<std::uint8_t> PostAndGetByte(const std::string& targetURL, const std::string& formData,
+                                             const std::string& contentType, const std::string& referer = "",
+                                             bool allowAutoRedirect = true);
+    // The reply body written to filePath (created or replaced through a temporary file renamed over
+    // it); "" or why it was not. A failed request writes nothing; a failed post throws HttpError.
+    std::string GetAndGetFile(const std::string& targetURL, const std::string& contentType, const std::string& referer,
+                              bool allowAutoRedirect, const std::string& filePath);
+    std::string PostAndGetBitmap(const std::string& targetURL, const std::string& formData, const std::string& contentType,
+                                 const std::string& referer, bool allowAutoRedirect, const std::string& filePath);
+    // A request with the cookies, the content type, the redirect flag and the User-Agent, but with no
+    // body and no referer set: a GET, whatever formData and referer say. Throws HttpError when it fails.
+    std::string PostAndGetStream2(const std::string& targetURL, const std::string& formData,
+                                  const std::string& contentType, const std::string& referer = "",
+                                  bool allowAutoRedirect = true);
+
+    // A GET with no cookies and no User-Agent, as files and pictures are downloaded: the body of a
+    // 2xx reply of at most maxBytes (0: any length), or none.
+    static std::optional<std::string> PlainGet(const std::string& url, std::size_t maxBytes, long connectTimeoutMs,
+                                               long totalTimeoutMs);
+
     // True with any network; otherwise shows the no-network dialog and returns false.
     static bool TestInternet();
     static bool Offline();
@@ -104,6 +128,7 @@ private:
                         const std::string& contentType, const std::string& referer, bool allowAutoRedirect);
 
     std::shared_ptr<CookieContainer> cc_;
+    bool plain_ = false;  // no cookies, no User-Agent
     HttpRequest request_;
     HttpResponse response_;
 };

@@ -202,8 +202,8 @@ void KeyBoard::OpenMyMusic(const std::string& musicname) {
     }
     auto reader = std::make_shared<Jianpu>();
     ScenePublicVar::jp = text;
-    // The reader shows its own message; a recording it cannot read is not played.
-    if (!reader->LoadRecord(text)) return;
+    // The reader shows its own message; what it read before a fault still plays.
+    if (!reader->LoadRecord(text) && reader->midis.empty()) return;
     ownedJianpu_ = reader;
     SetJianpu(ownedJianpu_.get());
     StartPlayJianpu(0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 namespace library_text {
 
@@ -64,7 +65,93 @@ void ForEachCodePoint(std::string_view s, F&& f) {
     }
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The unit of a backslash, "u" and four hexadecimal digits at text[i], or none.
+std::optional<char16_t> EscapedUnit(std::string_view text, std::size_t i) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return std::nullopt;
+    unsigned unit = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+        const int d = HexDigit(text[i + k]);
+        if (d < 0) return std::nullopt;
+        unit = unit * 16 + static_cast<unsigned>(d);
+    }
+    return static_cast<char16_t>(unit);
+}
+
+bool High(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool Low(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 }  // namespace
+
+std::string UnicodeToString(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto unit = EscapedUnit(text, i);
+        if (!unit) {
+            out += text[i++];
+            continue;
+        }
+        i += 6;
+        char32_t cp = *unit;
+        if (High(cp)) {
+            const auto low = EscapedUnit(text, i);
+            if (low && Low(*low)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+                i += 6;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (Low(cp)) {
+            cp = 0xFFFD;
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string StringToUnicode(std::string_view utf8) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    const auto unit = [&](char32_t u) {
+        out += 'u';
+        for (int shift = 12; shift >= 0; shift -= 4) out += digits[(u >> shift) & 15];
+    };
+    ForEachCodePoint(utf8, [&](char32_t cp) {
+        if (High(cp) || Low(cp) || cp > 0x10FFFF) cp = 0xFFFD;  // no character of UTF-8
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    });
+    return out;
+}
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
@@ -99,14 +186,23 @@ std::string EscapeComponent(std::string_view text) {
     return out;
 }
 
-std::string EncodePathSegments(std::string_view path) {
+std::string EscapeForAddress(std::string_view path) {
+    static const char* digits = "0123456789ABCDEF";
+    const auto hex = [](char c) { return HexDigit(c) >= 0; };
     std::string out;
-    bool first = true;
-    Split(path, '/', [&](std::string_view segment) {
-        if (!first) out += '/';
-        first = false;
-        out += EscapeComponent(segment);
-    });
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto b = static_cast<unsigned char>(path[i]);
+        const bool escape = b <= ' ' || b >= 0x7F || std::string_view("#\"<>\\^`{|}").find(path[i]) != std::string_view::npos ||
+                            (b == '%' && !(i + 2 < path.size() && hex(path[i + 1]) && hex(path[i + 2])));
+        if (!escape) {
+            out += path[i];
+            continue;
+        }
+        out += '%';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
     return out;
 }
 

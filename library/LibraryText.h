@@ -40,8 +40,11 @@ std::string UrlEncode(std::string_view text);
 // Percent-encoding of an address component: every byte but the unreserved characters
 // (letters, digits, "-", ".", "_", "~") as "%" and two upper-case hexadecimal digits.
 std::string EscapeComponent(std::string_view text);
-// A relative path with each "/"-separated segment encoded by EscapeComponent.
-std::string EncodePathSegments(std::string_view path);
+// A path as the server sent it, fit to follow the base address: only what cannot stand in an
+// address is escaped (space and control bytes, bytes over 0x7F, the characters #"<>\^`{|} and a
+// "%" not followed by two hexadecimal digits). Escapes already made ("%XX") and the query
+// ("?", "=", "&") stay as they are.
+std::string EscapeForAddress(std::string_view path);
 // A path the server may name for the app to fetch: not empty, no scheme, no leading "/", no "..",
 // no backslash, no control character.
 bool IsPlainRelativePath(std::string_view path);
@@ -64,6 +67,13 @@ std::vector<ListItemData> ReadBookList(std::string_view text, const std::string&
 int TextHash(std::string_view utf8);
 // The cache file name of a cover address: the hash in decimal ("-" when negative).
 std::string CoverFileName(std::string_view url);
+
+// Each backslash, "u" and four hexadecimal digits becomes that UTF-16 unit (a surrogate pair one
+// character, a lone surrogate U+FFFD); the rest is copied.
+std::string UnicodeToString(std::string_view text);
+// Each UTF-16 unit of the text as "u" and four lower-case hexadecimal digits, high byte first
+// ("A" gives "u0041"); an invalid byte of UTF-8 counts as U+FFFD.
+std::string StringToUnicode(std::string_view utf8);
 
 // The text with blanks (spaces, tabs, line breaks) removed at both ends.
 std::string Trim(std::string_view text);

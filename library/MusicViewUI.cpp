@@ -178,7 +178,7 @@ void MusicViewUI::Cover(const std::optional<std::string>& pic) {
     std::string uri;
     if (value.size() > 3) {
         if (IsWebAddress(value)) uri = value;
-        else if (library_text::IsPlainRelativePath(value)) uri = IConstantInterface::BaseUrl() + library_text::EncodePathSegments(value);
+        else if (library_text::IsPlainRelativePath(value)) uri = IConstantInterface::BaseUrl() + library_text::EscapeForAddress(value);
     }
     if (uri.empty()) SetSprite(zhutu, engine::Resources::LoadSprite("Png/piano"));
     else DownLoadData(uri, "img", zhutu);
@@ -355,13 +355,8 @@ bool MusicViewUI::FPointDown(const std::string& uri, const std::string& config, 
 }
 
 std::optional<std::vector<std::uint8_t>> MusicViewUI::DownByte(const std::string& uri, std::size_t limit) {
-    HttpHelper http;  // no cookies of the store
-    http.connectTimeoutMs = 10000;
-    http.totalTimeoutMs = 60000;
-    http.maxReplyBytes = limit;
-    const auto body = http.GetAndGetStream(uri, "");
-    const long status = http.response().status;
-    if (!body || status < 200 || status > 299) return std::nullopt;
+    const auto body = HttpHelper::PlainGet(uri, limit, 10000, 60000);
+    if (!body) return std::nullopt;
     return std::vector<std::uint8_t>(body->begin(), body->end());
 }
 
@@ -399,6 +394,26 @@ engine::Routine MusicViewUI::OnGetMessage(std::string url) {
     }
     SetSprite(GuanggaoObj, engine::Sprite::FromTexture(load->texture(), url));
 }
+
+// ---- utilities ----
+
+engine::Routine MusicViewUI::DelayToInvokeDo(std::function<void()> action, float delaySeconds) {
+    co_await engine::Seconds{delaySeconds};
+    if (action) action();
+}
+
+int MusicViewUI::toUnsignedInt(std::span<const std::uint8_t> wwwByte, int index, int Length) {
+    if (Length <= 0 || index < 0 || static_cast<std::size_t>(index) > wwwByte.size() ||
+        static_cast<std::size_t>(Length) > wwwByte.size() - static_cast<std::size_t>(index))
+        return 0;
+    std::uint32_t value = 0;
+    for (int k = 0; k < Length; ++k) value = (value << 8) | wwwByte[static_cast<std::size_t>(index + k)];
+    return static_cast<int>(value);
+}
+
+std::string MusicViewUI::UnicodeToString(const std::string& unicode) { return library_text::UnicodeToString(unicode); }
+
+std::string MusicViewUI::StringToUnicode(const std::string& value) { return library_text::StringToUnicode(value); }
 
 void MusicViewUI::OpenGuanggao() {
     const std::size_t bar = guanggaoStr.find('|');

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,11 +97,20 @@ public:
     // Downloads in this frame and hands the bytes on in the next (kind "score": by the file's type;
     // "ove": a score package to OpenOve; "img": a cover); false when the download failed.
     bool FPointDown(const std::string& uri, const std::string& config, engine::GameObject* item, const std::string& imgPATH);
-    // A plain GET without cookies: the body of a 2xx reply of at most `limit` bytes.
+    // A plain GET without cookies or User-Agent: the body of a 2xx reply of at most `limit` bytes.
     static std::optional<std::vector<std::uint8_t>> DownByte(const std::string& uri, std::size_t limit = kMaxScoreBytes);
     void LoadImg(const std::vector<std::uint8_t>& data, engine::GameObject* item);
     void Guanggao();
     engine::Routine OnGetMessage(std::string url);
+
+    // ---- utilities nothing calls ----
+    // Waits delaySeconds of engine time, then runs the action.
+    engine::Routine DelayToInvokeDo(std::function<void()> action, float delaySeconds);
+    // The Length bytes from index as one big-endian number (the last four of them count); 0 for
+    // no bytes, a length under 1 or bytes missing.
+    static int toUnsignedInt(std::span<const std::uint8_t> wwwByte, int index, int Length);
+    static std::string UnicodeToString(const std::string& unicode);
+    static std::string StringToUnicode(const std::string& value);
 
     // ---- download and hand-off ----
     void Bofang();

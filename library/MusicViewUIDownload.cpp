@@ -65,7 +65,7 @@ bool MusicViewUI::OpenMusic(const std::string& uri) {
             return false;
         }
         const std::string base = IConstantInterface::BaseUrl();
-        return FPointDown(base + library_text::EncodePathSegments(target->path), "score", nullptr, "");
+        return FPointDown(base + library_text::EscapeForAddress(target->path), "score", nullptr, "");
     }
     if (Contains(reply, "repeat login")) {
         if (TestScrollDemo* store = Store()) store->Repeatlogin();
@@ -192,7 +192,11 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
     if (ext == ".music") {
         const std::string text = HttpHelper::DecodeUtf8(std::string(data.begin(), data.end()));
         auto reader = std::make_shared<Jianpu>();
-        if (!reader->LoadRecord(text)) return loadFailed(uri + ": " + reader->loadError, reader->loadErrorShown);
+        if (!reader->LoadRecord(text)) {
+            if (reader->midis.empty()) return loadFailed(uri + ": " + reader->loadError, reader->loadErrorShown);
+            // The reader has shown its message; what it read before the fault plays.
+            engine::Debug::LogError("score hand-off: " + uri + ": " + reader->loadError);
+        }
         ScenePublicVar::qupuleixing = 2;
         ScenePublicVar::jp = text;
         jianpu = std::move(reader);

@@ -128,14 +128,19 @@ std::optional<PageReply> ReadPageReply(std::string_view reply, std::string* erro
                                                                  : nullptr;
         if (slot) *slot = std::string(value);
     });
-    if (!d.title) return fail("no title in the detail record");
     return out;
 }
 
 std::string_view ExtensionOf(std::string_view path) {
-    for (std::string_view ext : kExtensions)
-        if (path.size() > ext.size() && path.substr(path.size() - ext.size()) == ext) return ext;
-    return {};
+    const auto endsIn = [](std::string_view text) -> std::string_view {
+        for (std::string_view ext : kExtensions)
+            if (text.size() > ext.size() && text.substr(text.size() - ext.size()) == ext) return ext;
+        return {};
+    };
+    if (const std::string_view ext = endsIn(path); !ext.empty()) return ext;
+    // "data/83.stl?t=..." is a style whose address carries a query.
+    const std::size_t query = path.find('?');
+    return query == std::string_view::npos ? std::string_view() : endsIn(path.substr(0, query));
 }
 
 std::optional<DownloadTarget> ReadDownloadReply(std::string_view reply) {

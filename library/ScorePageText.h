@@ -32,13 +32,13 @@ namespace score_page_text {
 // records of comma-separated "key:value" fields (double quotes dropped; a value keeps every ":"
 // after the first; a field without ":" is ignored). Every record but the last is a comment; the
 // last is the detail record. Spaces of a comment's message become no-break spaces. None, with
-// the reason, when the reply is empty, is not a run of whole records, has a count that is not a
-// whole number, or has no title in its last record.
+// the reason, when the reply is empty, is not a run of whole records or has a count that is not a
+// whole number.
 std::optional<PageReply> ReadPageReply(std::string_view reply, std::string* error = nullptr);
 
 // The file types a download may name, in the order the reply is tested for them.
 inline constexpr std::string_view kExtensions[] = {".velto", ".evo", ".music", ".mid", ".drum", ".piano", ".stl"};
-// The extension of kExtensions that `path` ends in, or "".
+// The extension of kExtensions that `path` ends in, or else its part before a "?" ends in; or "".
 std::string_view ExtensionOf(std::string_view path);
 
 // A download reply names a file when its first "|" field (blanks trimmed) is a plain relative path

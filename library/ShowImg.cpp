@@ -53,8 +53,11 @@ void ShowImg::ShowImage(const std::vector<std::string>& names) {
     engine::World* world = engine::World::Current();
     if (!world || !gameObject()->activeInHierarchy()) return;
     const std::string base = IConstantInterface::BaseUrl();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        world->StartRoutine(this, OnGetMessage(base + library_text::EncodePathSegments(names[i]), static_cast<int>(i), opening_));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // A name that is no plain relative path is a page that cannot come.
+        const std::string url = library_text::IsPlainRelativePath(names[i]) ? base + library_text::EscapeForAddress(names[i]) : "";
+        world->StartRoutine(this, OnGetMessage(url, static_cast<int>(i), opening_));
+    }
 }
 
 engine::Routine ShowImg::OnGetMessage(std::string url, int i, int opening) {
@@ -62,6 +65,12 @@ engine::Routine ShowImg::OnGetMessage(std::string url, int i, int opening) {
     co_await engine::Until{[this, opening] { return opening != opening_ || running_ < kMaxLoads; }};
     if (opening != opening_) co_return;
     --waiting_;
+    if (url.empty()) {
+        ++failed_;
+        engine::Debug::LogWarning("php请求错误: 代码为not a plain relative path (" + imgurl[static_cast<std::size_t>(i)] + ")");
+        if (running_ == 0 && waiting_ == 0) Ended(opening);
+        co_return;
+    }
     ++running_;
     engine::WebRequest request;
     request.url = url;

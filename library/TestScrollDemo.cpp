@@ -11,6 +11,7 @@
 #include "core/Loom.h"
 #include "core/ScenePublicVar.h"
 #include "engine/Application.h"
+#include "engine/WebLoader.h"
 #include "keyboard/KeyBoard.h"
 #include "library/RecyclingListView.h"
 #include "library/SearchMusic.h"
@@ -231,18 +232,47 @@ void TestScrollDemo::UI1_HorizontalStartScrollView(int nber) {
 bool TestScrollDemo::GetBooks0(const std::string& url, bool userAction) {
     const Fetched f = Get(url, userAction);
     if (f.outcome != Outcome::Ok) return false;
+    return KeepBookList(f.text, userAction);
+}
+
+engine::Routine TestScrollDemo::GetBooks(std::string url) {
+    engine::WebRequest request;
+    request.url = url;
+    request.maxBytes = kMaxReply;
+    engine::LoadGuard load(engine::WebLoader::Get(request));
+    co_await engine::AwaitLoad{load.get()};
+    if (!load->error().empty()) {
+        engine::Debug::LogWarning("php请求错误: 代码为" + load->error());
+        co_return;
+    }
+    const std::string text = HttpHelper::DecodeUtf8(std::string(load->bytes().begin(), load->bytes().end()));
+    engine::Debug::Log("php请求成功" + text);
+    KeepBookList(text, false);
+}
+
+bool TestScrollDemo::KeepBookList(const std::string& text, bool userAction) {
     // Only a list with a first group replaces the one kept.
-    if (library_text::ReadBookList(f.text, Base(), ScenePublicVar::IosAndroid()).empty()) {
+    if (library_text::ReadBookList(text, Base(), ScenePublicVar::IosAndroid()).empty()) {
         Failed("book list without a group", userAction);
         return false;
     }
     const fs::path path = fs::path(engine::Application::persistentDataPath) / "book.txt";
-    if (const std::string error = WriteFileAtomically(path, f.text); !error.empty()) {
+    if (const std::string error = WriteFileAtomically(path, text); !error.empty()) {
         Failed("book list: " + error, userAction);
         return false;
     }
     ParserBookList(path.string());
     return loadOK;
+}
+
+int TestScrollDemo::toUnsignedInt(std::span<const std::uint8_t> bytes, int index, int Length) {
+    if (Length <= 0 || index < 0 || static_cast<std::size_t>(index) > bytes.size() ||
+        static_cast<std::size_t>(Length) > bytes.size() - static_cast<std::size_t>(index))
+        return 0;
+    std::uint32_t sum = 0;
+    for (int k = 0; k < Length; ++k)
+        sum += static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(index + Length - 1 - k)]) << (8 * (k % 4));
+    return static_cast<int>(sum);
 }
 
 void TestScrollDemo::ParserBookList(const std::string& path) {
@@ -379,7 +409,10 @@ void TestScrollDemo::NextHomePage() {
                 UI1_VerticalScroll->ShowList(static_cast<int>(tuiJianList.size()));
             }
         },
-        1.0f);
+        1.0f, [this, alive, generation] {
+            // Dropped by a stop: the next binding of the last row asks again.
+            if (!alive.expired() && generation == homePaging_.generation) homePaging_.pending = false;
+        });
 }
 
 void TestScrollDemo::NextListPage(int index, bool isUpdate) {
@@ -413,7 +446,9 @@ void TestScrollDemo::NextListPage(int index, bool isUpdate) {
                 UI3_VerticalScroll->ShowList(static_cast<int>(currentMusicList.size()));
             }
         },
-        1.0f);
+        1.0f, [this, alive, generation] {
+            if (!alive.expired() && generation == listPaging_.generation) listPaging_.pending = false;
+        });
 }
 
 void TestScrollDemo::YigouShoucan(const std::string& url) {

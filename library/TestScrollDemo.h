@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 
 #include "core/HttpHelper.h"
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "library/LibraryText.h"
@@ -140,11 +142,21 @@ public:
     void YigouShoucan(const std::string& url);
     // Fetches the book list, keeps it as "/book.txt" and shows group 0; false when it failed.
     bool GetBooks0(const std::string& url, bool userAction = false);
+    // The same through the engine's web loader, over the frames that follow; a failed load is
+    // logged and changes nothing. Nothing starts it.
+    engine::Routine GetBooks(std::string url);
     void ParserBookList(const std::string& path);
     // Reads one list page; none when the request failed (already reported).
     std::optional<std::vector<MusicInfo>> OnGetMusic(const std::string& address, bool userAction = false);
     void SearchMusic(const std::string& musicName);
     void ObjSetActive(engine::GameObject* obj, bool show);
+
+    // Conversions nothing calls (library_text has the rule of the first two).
+    static std::string UnicodeToString(const std::string& text) { return library_text::UnicodeToString(text); }
+    static std::string StringToUnicode(const std::string& text) { return library_text::StringToUnicode(text); }
+    // The Length bytes from index in reverse order, the k-th of them shifted left by 8 * (k % 4)
+    // bits and summed (big-endian for up to four bytes); 0 for a length under 1 or bytes missing.
+    static int toUnsignedInt(std::span<const std::uint8_t> bytes, int index, int Length);
 
     void UI1_backBtn();
     void ShouYe();
@@ -218,6 +230,8 @@ private:
     void StartList(const std::string& url);
     void ShowScoreList(bool flushCovers);
     void OpenEntry(const ItemData& entry, engine::GameObject* cell, bool fromGrid);
+    // Keeps a book list that has a first group as "/book.txt" and shows it; false when it did not.
+    bool KeepBookList(const std::string& text, bool userAction);
     void SetSprite(engine::GameObject* target, const std::shared_ptr<engine::Sprite>& sprite);
     void ShowPlaceholder(engine::GameObject* item);
     void UpdateInfo();
@@ -244,6 +258,8 @@ private:
     void StopCoverThread();
 
     // Account helpers.
+    // Panel 1 with the account panel, without asking the user info.
+    void OpenLoginPanel();
     void ShowOnly(engine::GameObject* form);
     void ApplyInputState(bool loginForm);
     std::optional<std::string> FetchFormHash();

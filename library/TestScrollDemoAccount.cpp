@@ -52,9 +52,13 @@ void Label(GameObject* parent, const char* child, const std::string& text) {
 }  // namespace
 
 void TestScrollDemo::ShowLogin() {
+    OpenLoginPanel();
+    GetUSRinfo();
+}
+
+void TestScrollDemo::OpenLoginPanel() {
     UI1UI2UI3(1);
     ObjSetActive(login, true);
-    GetUSRinfo();
 }
 
 void TestScrollDemo::HideLogin() { ObjSetActive(login, false); }
@@ -324,7 +328,8 @@ void TestScrollDemo::Repeatlogin() {
     OutLogin2();
     Say("您的账号已在别处登录，如果不是本人操作，请修改密码。");
     ForgetLogin();
-    ShowLogin();
+    // The panel only: asking the user info again would come back here while the server says the same.
+    OpenLoginPanel();
     if (hideScorePage) hideScorePage();
 }
 

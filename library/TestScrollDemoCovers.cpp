@@ -124,14 +124,8 @@ void TestScrollDemo::DrainCovers() {
 }
 
 std::optional<std::vector<std::uint8_t>> TestScrollDemo::DownByte(const std::string& uri, std::string* warning) {
-    // No cookies of the store: a client of its own.
-    HttpHelper http;
-    http.connectTimeoutMs = 3000;
-    http.totalTimeoutMs = 15000;
-    http.maxReplyBytes = kMaxReply;
-    auto body = http.GetAndGetStream(uri, "");
-    const long status = http.response().status;
-    if (!body || status < 200 || status > 299) {
+    const auto body = HttpHelper::PlainGet(uri, kMaxReply, 3000, 15000);
+    if (!body) {
         *warning = "library: cover " + uri + " not downloaded";
         return std::nullopt;
     }

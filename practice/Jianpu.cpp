@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -612,11 +613,42 @@ bool Jianpu::LoadRecord(const std::string& luzihStr) {
         loadError = error.what();
         loadErrorShown = true;
         InterfaceSound::DialogMessage(kLoadErrorMessage, "确定");
+        CloseRecord();
         return false;
     }
+    CloseRecord();
     loadError.clear();
     loadErrorShown = false;
     return true;
+}
+
+void Jianpu::CloseRecord() {
+    if (midis.empty() || std::any_of(midis.begin(), midis.end(), [](const Midi& m) { return m.midi == -1; })) return;
+    // The keys whose note-off was not read, in the order they went down.
+    std::vector<std::size_t> sounding;
+    long long latest = 0;  // a release is at the note's end + 2
+    for (std::size_t i = 0; i < midis.size(); ++i) {
+        const Midi& m = midis[i];
+        latest = std::max({latest, static_cast<long long>(m.starTime), m.endTime >= 2 ? m.endTime + 2LL : 0LL});
+        if (m.midi <= 0) continue;
+        std::erase_if(sounding, [&](std::size_t k) { return midis[k].midi == m.midi; });
+        if (m.noteON) sounding.push_back(i);
+    }
+    // A note never released lasts at least as long as the recorder's shortest.
+    for (std::size_t k : sounding)
+        if (midis[k].endTime < 2) latest = std::max(latest, midis[k].starTime + 22LL);
+    const int end = static_cast<int>(std::min<long long>(latest, std::numeric_limits<int>::max()));
+    for (std::size_t k : sounding) {
+        if (midis[k].endTime < 2) midis[k].endTime = end - 2;
+        Midi off;
+        off.midi = midis[k].midi;
+        off.starTime = end;
+        midis.push_back(off);
+    }
+    Midi last;
+    last.midi = -1;
+    last.starTime = end;
+    midis.push_back(last);
 }
 
 void Jianpu::ReadRecord(const std::string& text) {

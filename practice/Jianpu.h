@@ -66,7 +66,8 @@ public:
     std::string SetChordName(const std::string& name) const;
 
     // Reads a recording text. On failure shows the load error, keeps what was read before the
-    // fault and returns false.
+    // fault and returns false. A list that lacks the end entry (a recording read in part) is
+    // closed as a whole recording ends: a note-off for every key still sounding, then the end entry.
     bool LoadRecord(const std::string& luzihStr);
     // Reads an ".evo" score through GuitarOveParse; a failed conversion throws to the caller.
     void LoadEvo(const std::vector<std::uint8_t>& evo);
@@ -74,6 +75,7 @@ public:
 private:
     void ReadJianpu(const std::string& text);
     void ReadRecord(const std::string& text);
+    void CloseRecord();
     void Clear();
     const std::vector<std::pair<int, std::string>>& ChordLabels() const;
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,6 +72,11 @@ public:
             ++requests;
             res.set_redirect("/echo");
         });
+        server_.Get("/redirect-login", [this](const httplib::Request&, httplib::Response& res) {
+            ++requests;
+            res.set_header("Set-Cookie", "session=abc123; Path=/");
+            res.set_redirect("/echo");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -93,6 +100,10 @@ protected:
     void TearDown() override { engine::Application::reachabilityHook = nullptr; }
     void GoOffline() {
         engine::Application::reachabilityHook = [] { return engine::NetworkReachability::NotReachable; };
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::string Field(const std::string& reply, const std::string& name) {
         const auto start = reply.find(name + "=");
@@ -146,6 +157,67 @@ TEST_F(HttpHelperTest, FixedHeadersGoWithGetsAndPosts) {
     EXPECT_EQ(Field(post, "body"), "a=1&b=2");
     EXPECT_EQ(http.request().method, "POST");
     EXPECT_EQ(http.response().status, 200);
+}
+
+// Files and pictures: neither cookies nor the User-Agent, and only a 2xx body of the size allowed.
+TEST_F(HttpHelperTest, PlainGetsSendNoCookieAndNoUserAgent) {
+    const auto reply = HttpHelper::PlainGet(server.Url("/redirect-login"), 0, 1000, 2000);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(Field(*reply, "ua"), "");
+    EXPECT_EQ(Field(*reply, "cookie"), "");  // not even the one the redirect set
+    EXPECT_FALSE(HttpHelper::PlainGet(server.Url("/error"), 0, 1000, 2000).has_value());
+    EXPECT_FALSE(HttpHelper::PlainGet(server.Url("/utf8"), 4, 1000, 2000).has_value());
+    EXPECT_EQ(HttpHelper::PlainGet(server.Url("/utf8"), 64, 1000, 2000), "\xEF\xBB\xBF中文\xFFok");
+}
+
+TEST_F(HttpHelperTest, BytesAndFilesOfGetsAndPosts) {
+    HttpHelper http;
+    http.totalTimeoutMs = 200;
+    const std::string raw = "\xEF\xBB\xBF中文\xFFok";
+    EXPECT_EQ(http.GetAndGetByte(server.Url("/utf8"), kForm), std::vector<std::uint8_t>(raw.begin(), raw.end()));
+    EXPECT_FALSE(http.GetAndGetByte(server.Url("/error"), kForm).has_value());
+    const auto posted = http.PostAndGetByte(server.Url("/echo"), "a=1", kForm);
+    EXPECT_EQ(Field(std::string(posted.begin(), posted.end()), "body"), "a=1");
+    EXPECT_THROW(http.PostAndGetByte(server.Url("/error"), "a=1", kForm), HttpError);
+
+    // Files: the whole body or the file as it was; a failed request leaves nothing behind.
+    const std::filesystem::path folder = app.dataFolder() / "downloads";
+    const std::string file = (folder / "page.bin").string();
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(http.GetAndGetFile(server.Url("/utf8"), kForm, "", true, file), "");
+    EXPECT_EQ(Read(file), raw);
+    for (const char* failing : {"/drop", "/error", "/slow"}) {
+        EXPECT_NE(http.GetAndGetFile(server.Url(failing), kForm, "", true, file), "") << failing;
+        EXPECT_NE(http.GetAndGetFile(server.Url(failing), kForm, "", true, (folder / "new.bin").string()), "") << failing;
+        EXPECT_EQ(Read(file), raw) << failing;
+        EXPECT_EQ(files(), std::vector<std::string>{"page.bin"}) << failing;
+    }
+    EXPECT_EQ(http.PostAndGetBitmap(server.Url("/echo"), "b=2", kForm, "", true, file), "");
+    EXPECT_EQ(Field(Read(file), "body"), "b=2");
+    EXPECT_THROW(http.PostAndGetBitmap(server.Url("/error"), "b=2", kForm, "", true, (folder / "new.bin").string()), HttpError);
+    EXPECT_EQ(files(), std::vector<std::string>{"page.bin"});
+    EXPECT_NE(http.GetAndGetFile(server.Url("/utf8"), kForm, "", true, (folder / "page.bin" / "x").string()), "");
+}
+
+// The second stream form of a post is a get that carries the client's cookies and settings only.
+TEST_F(HttpHelperTest, PostAndGetStream2IsAGetWithoutBodyOrReferer) {
+    HttpHelper http;
+    http.GetAndGetHtml(server.Url("/login"), kForm);
+    const std::string reply = http.PostAndGetStream2(server.Url("/echo"), "a=1", kForm, "http://ref.example/");
+    EXPECT_EQ(http.request().method, "GET");
+    EXPECT_EQ(Field(reply, "body"), "");
+    EXPECT_EQ(Field(reply, "referer"), "");
+    EXPECT_EQ(Field(reply, "cookie"), "session=abc123");
+    EXPECT_EQ(Field(reply, "ua"), HttpHelper::UserAgent);
+    EXPECT_EQ(Field(reply, "type"), kForm);
+    EXPECT_EQ(Field(http.PostAndGetStream2(server.Url("/redirect"), "", kForm), "ua"), HttpHelper::UserAgent);
+    EXPECT_EQ(http.PostAndGetStream2(server.Url("/redirect"), "", kForm, "", false), "");
+    EXPECT_EQ(http.response().status, 302);
+    EXPECT_THROW(http.PostAndGetStream2(server.Url("/error"), "", kForm), HttpError);
 }
 
 TEST_F(HttpHelperTest, FormDataGoesAsAsciiWithQuestionMarks) {

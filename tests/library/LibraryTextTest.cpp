@@ -2,7 +2,9 @@
 #include <httplib.h>
 
 #include "library/LibraryText.h"
+#include "library/MusicViewUI.h"
 #include "library/ScoreScramble.h"
+#include "library/TestScrollDemo.h"
 
 namespace {
 
@@ -104,6 +106,48 @@ TEST(LibraryText, CoverCacheNames) {
     };
     for (const auto& [url, name] : cases) EXPECT_EQ(CoverFileName(url), name) << url;
     EXPECT_EQ(CoverFileName(std::string("a\0b", 3)), CoverFileName("a"));
+}
+
+TEST(LibraryText, UnicodeEscapesBothWays) {
+    const std::string nonchar = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> escaped[] = {
+        {"\\u0041b", "Ab"},
+        {"\\u4e2d\\u6587!", "中文!"},
+        {"\\ud83c\\udfb9", "\xF0\x9F\x8E\xB9"},
+        {"\\ud83c", nonchar},
+        {"\\ud83cA", nonchar + "A"},
+        {"\\udfb9\\ud83c", nonchar + nonchar},
+        {"\\u00zz \\U0041 \\u004", "\\u00zz \\U0041 \\u004"},
+        {"\\\\u0041", "\\A"},
+    };
+    for (const auto& [text, plain] : escaped) EXPECT_EQ(UnicodeToString(text), plain) << text;
+
+    const std::pair<std::string, std::string> units[] = {
+        {"A", "u0041"}, {"中", "u4e2d"}, {"\xF0\x9F\x8E\xB9", "ud83cudfb9"}, {"\xFF", "ufffd"},
+        {"\xED\xA0\x80", "ufffd"}, {"", ""}};
+    for (const auto& [text, out] : units) EXPECT_EQ(StringToUnicode(text), out) << text;
+}
+
+// The store's form sums the bytes read backwards in four byte lanes; the score page's shifts
+// them in, so that past four bytes the last four count.
+TEST(LibraryText, ByteArraysAsNumbers) {
+    const std::vector<std::uint8_t> bytes{0x01, 0x02, 0x03, 0x04, 0x05};
+    const std::vector<std::uint8_t> ones{0xFF, 0xFF, 0xFF, 0xFF};
+    struct Case {
+        const std::vector<std::uint8_t>* bytes;
+        int index, length, store, page;
+    };
+    const Case cases[] = {
+        {&bytes, 0, 4, 0x01020304, 0x01020304}, {&bytes, 1, 2, 0x0203, 0x0203},   {&bytes, 4, 1, 5, 5},
+        {&bytes, 0, 5, 0x02030406, 0x02030405}, {&ones, 0, 4, -1, -1},             {&bytes, 0, 0, 0, 0},
+        {&bytes, 0, -1, 0, 0},                  {&bytes, -1, 2, 0, 0},             {&bytes, 4, 2, 0, 0},
+        {&bytes, 6, 1, 0, 0},                   {&bytes, 2, 0x7FFFFFFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TestScrollDemo::toUnsignedInt(*c.bytes, c.index, c.length), c.store) << c.index << "," << c.length;
+        EXPECT_EQ(MusicViewUI::toUnsignedInt(*c.bytes, c.index, c.length), c.page) << c.index << "," << c.length;
+    }
+    EXPECT_EQ(MusicViewUI::toUnsignedInt({}, 0, 1), 0);  // no array
 }
 
 TEST(LibraryText, ScrambledScoresComeBackWholeWithTheirTable) {

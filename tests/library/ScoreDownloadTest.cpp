@@ -194,6 +194,42 @@ TEST(ScoreDownload, RepliesThatNameNoPlainPathAreMessages) {
     EXPECT_FALSE(t.kb->isMusicUI);
 }
 
+// The path of the download reply is fetched as the server sent it, query and escapes included.
+TEST(ScoreDownload, ThePathOfAReplyIsFetchedAsSent) {
+    PageServer s;
+    PageApp t(s, PageApp::SavedDemoLogin);
+    t.app.Advance(0.4f);
+    t.OpenLibrary();
+    t.Open("1");
+    const std::string drum = ReadFile(s.server.root() / "site/data" / (t.Sid(8) + ".drum"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"data/a%20b.drum|1", "/data/a%20b.drum"},
+        {"get.php?f=1.drum", "/get.php?f=1.drum"},
+        {"data/83.stl?t=TOKEN|0", "/data/83.stl?t=TOKEN"},
+        {"data/乐 曲#1.drum", "/data/%E4%B9%90%20%E6%9B%B2%231.drum"},
+        {"data/100%.drum", "/data/100%25.drum"},
+    };
+    for (const auto& c : cases) {
+        const std::string& reply = c.first;
+        const std::string& target = c.second;
+        std::string fetched;
+        s.Answer([&](const httplib::Request& req, httplib::Response& res) {
+            if (req.target.find("mod=down") != std::string::npos) res.set_content(reply, "text/plain");
+            else if (req.target.find("plugin.php") == std::string::npos) fetched = req.target, res.set_content(drum, "application/octet-stream");
+            else return false;
+            return true;
+        });
+        t.app.ClearLog();
+        EXPECT_TRUE(t.page->OpenMusic(s.Base() + "plugin.php?id=velto_down&app=yes&mod=down&sid=1&did=1")) << reply;
+        EXPECT_EQ(fetched, target) << reply;
+        t.app.StepFrames(1);
+        t.app.Advance(1.6f);
+        EXPECT_EQ(t.Dialogs().size(), 1u) << reply;  // the stored style's or drum set's message
+    }
+    // The style behind a query was stored as a style.
+    EXPECT_EQ(ReadFile(fs::path(ScenePublicVar::stylePath) / "欢乐颂.stl").substr(16), drum);
+}
+
 TEST(ScoreDownload, AFileThatDoesNotArriveWholeStoresAndOpensNothing) {
     PageServer s;
     PageApp t(s);
@@ -231,6 +267,48 @@ TEST(ScoreDownload, AFileThatDoesNotArriveWholeStoresAndOpensNothing) {
         EXPECT_TRUE(t.page->gameObject()->activeSelf()) << c.name;
     }
     EXPECT_EQ(Files(t.app.dataFolder()), before);
+}
+
+// A recording that reads only in part, downloaded or opened from the recordings: the message, then
+// what was read plays, its keys still sounding go off and play ends.
+TEST(ScoreDownload, ARecordingReadInPartPlaysWhatWasReadAndEnds) {
+    PageServer s;
+    const std::string partial = "0||70||4||0||1||1.C|2.Dm||60,1,100,150,100,0|62,1,120,0,100,0|62,0,x,0,0,0";
+    s.Answer([&](const httplib::Request& req, httplib::Response& res) {
+        if (!req.path.ends_with(".music")) return false;
+        res.set_content(partial, "text/plain");
+        return true;
+    });
+    PageApp t(s);
+    const auto playsToItsEnd = [&](const char* how) {
+        t.app.Advance(1.6f);
+        ASSERT_TRUE(t.kb->playJianPu) << how;
+        t.app.ClearLog();
+        Lines offs;
+        for (int i = 0; i < 300 && t.kb->playJianPu; ++i) {
+            t.app.Ticks(1);
+            for (const std::string& line : t.app.log("SendMidi 128 ")) offs.push_back(std::to_string(t.kb->tickGo) + ": " + line);
+            t.app.ClearLog();
+        }
+        EXPECT_EQ(offs, (Lines{"153: SendMidi 128 60 0", "153: SendMidi 128 62 0"})) << how;
+        EXPECT_FALSE(t.kb->playJianPu) << how;
+    };
+    t.OpenLibrary();
+    t.Open(t.Sid(9, 0));
+    t.Download();
+    EXPECT_EQ(t.Dialogs(), (Lines{kLoadError}));
+    ASSERT_TRUE(t.page->bofangObj->activeSelf());
+    EXPECT_EQ(PageApp::TextOf(t.page->bofangObj->FindChild("shezhixunhua")), "此曲不能设置循环播放！");
+    t.app.Advance(1.6f);
+    t.app.Tap("play");
+    playsToItsEnd("downloaded");
+
+    t.app.ClearLog();
+    const fs::path file = fs::path(ScenePublicVar::myMusicPath) / "cut.vt";
+    WriteFile(file, partial);
+    t.kb->OpenMyMusic(file.string());
+    EXPECT_EQ(t.Dialogs(), (Lines{kLoadError}));
+    playsToItsEnd("from the recordings");
 }
 
 TEST(ScoreDownload, StyleTitlesCannotLeaveTheStyleFolder) {

@@ -1,6 +1,8 @@
 // The score page through the real scene against the local content server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/ScenePublicVar.h"
 #include "engine/Application.h"
 #include "host/desktop/DesktopHost.h"
@@ -92,6 +94,68 @@ TEST(ScorePage, ACoverComesFromTheCacheTheSecondTime) {
     // A score without a cover shows the placeholder.
     t.Open(t.Sid(9, 1));  // 钢琴视频课
     EXPECT_EQ(image->sprite->name, "Png/piano");
+}
+
+// Covers, picture pages and the score's file: fetched as the server named them, with neither the
+// store's cookies nor its User-Agent, while the page's own requests carry both.
+TEST(ScorePage, FilesAndPicturesGoAsNamedWithoutTheStoresCookiesOrUserAgent) {
+    PageServer s;
+    struct Seen {
+        std::string target, cookie, agent;
+    };
+    std::vector<Seen> seen;
+    std::mutex seenLock;
+    const std::string png = ReadFile(s.server.root() / "site/source/plugin/velto_down/pic/1-1.png");
+    s.Answer([&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(seenLock);
+            seen.push_back({req.target, req.get_header_value("Cookie"), req.get_header_value("User-Agent")});
+        }
+        if (req.target.find("mod=view") != std::string::npos)
+            res.set_content("pic%201.png|get.php?p=2&x=%41|{\"title\":\"T\",\"pic\":\"cover/c%20d.png?v=2\","
+                            "\"downurlid\":\"1\",\"downurlsid\":\"1\"}",
+                            "text/plain");
+        else if (req.target.find("mod=down") != std::string::npos) res.set_content("data/a%20b.drum?t=x|1", "text/plain");
+        else if (req.target == "/data/a%20b.drum?t=x") res.set_content("drum bytes", "application/octet-stream");
+        else if (req.target == "/pic%201.png" || req.target.rfind("/get.php", 0) == 0 || req.target.rfind("/cover/", 0) == 0)
+            res.set_content(png, "image/png");
+        else return false;
+        return true;
+    });
+    PageApp t(s, PageApp::SavedDemoLogin);
+    t.app.Advance(0.4f);
+    ASSERT_TRUE(ScenePublicVar::isLogo);
+    t.OpenLibrary();
+    t.Open("1");
+    t.app.Tap("imgBtn");
+    ShowImg* pager = t.page->showImg->GetComponent<ShowImg>();
+    ASSERT_TRUE(t.WaitFor([&] { return pager->allEnded(); }));
+    EXPECT_EQ(pager->imgSprite.size(), 2u);
+    t.app.Tap("HideIt");
+    t.Download();
+    t.app.Advance(1.1f);
+    EXPECT_EQ(t.Dialogs(), (Lines{"dialogMessage 节奏类型保存成功，请长按“插入1”、“插入2”选择！"}));
+    ASSERT_TRUE(t.WaitFor([&] { return s.requests.Count("/velto_down/cover/") > 0 && t.store->pendingCovers() == 0; }));
+
+    std::lock_guard lock(seenLock);
+    std::set<std::string> fetched;
+    for (const Seen& r : seen) {
+        // The store's and the page's own requests: the login goes along.
+        if (r.target.find("plugin.php") != std::string::npos || r.target.find("fenlei/book.txt") != std::string::npos) {
+            EXPECT_EQ(r.agent, HttpHelper::UserAgent) << r.target;
+            if (r.target.find("mod=down") != std::string::npos) {
+                EXPECT_NE(r.cookie, "");
+            }
+            continue;
+        }
+        fetched.insert(r.target);
+        EXPECT_EQ(r.agent, "") << r.target;
+        EXPECT_EQ(r.cookie, "") << r.target;
+    }
+    for (const char* target : {"/pic%201.png", "/get.php?p=2&x=%41", "/cover/c%20d.png?v=2", "/data/a%20b.drum?t=x"})
+        EXPECT_EQ(fetched.count(target), 1u) << target;
+    // The store's covers are among them.
+    EXPECT_GT(fetched.size(), 6u);
 }
 
 TEST(ScorePage, CommentsAndFavouritesOfTheLoggedInUser) {
@@ -321,6 +385,23 @@ TEST(ScorePage, RepliesCutShortOrOfGarbageLeaveNoHalfPage) {
     EXPECT_EQ(PageApp::TextOf(t.page->title), "只有标题");
     EXPECT_FALSE(t.page->qupuBtn->activeSelf());
     EXPECT_EQ(t.page->downurlsid, "");
+
+    // A detail record without a title: the page shows the keys it has.
+    s.Answer([](const httplib::Request& req, httplib::Response& res) {
+        if (req.target.find("mod=view&sid=2") == std::string::npos) return false;
+        res.set_content(R"({"author":"a","message":"好","count":"10","counts":"1"}{"view":"12","cate":"民歌","downurlid":"5","downurlsid":"2"})",
+                        "text/plain");
+        return true;
+    });
+    t.app.ClearLog();
+    t.Open("2");
+    EXPECT_TRUE(t.Dialogs().empty());
+    EXPECT_TRUE(t.page->gameObject()->activeSelf());
+    EXPECT_EQ(PageApp::TextOf(t.page->title), "");
+    EXPECT_EQ(PageApp::TextOf(t.page->chakan), "查看：12");
+    EXPECT_EQ(PageApp::TextOf(t.page->fenlei), "分类：民歌");
+    EXPECT_TRUE(t.page->qupuBtn->activeSelf());
+    EXPECT_EQ(t.page->pinglun.size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "keyboard/KeyBoard.h"
 #include "library/LibraryText.h"
+#include "library/MusicViewUI.h"
 #include "library/Myweb.h"
 #include "library/PagedListView.h"
 #include "library/PlayAlongPanel.h"
@@ -45,9 +46,15 @@ TEST(ScorePageText, APageReplyReadsWholeOrNotAtAll) {
     EXPECT_EQ(page->detail.pic, "c/1.png");
     EXPECT_FALSE(page->detail.downurlid.has_value());
     EXPECT_TRUE(ReadPageReply("{\"title\":\"x\"}")->pictures.empty());
+    // A detail record may lack any key, the title too.
+    const auto untitled = ReadPageReply("{\"id\":\"1\"}{\"view\":\"3\"}");
+    ASSERT_TRUE(untitled);
+    EXPECT_FALSE(untitled->detail.title.has_value());
+    EXPECT_EQ(untitled->detail.view, "3");
+    EXPECT_EQ(untitled->comments.size(), 1u);
 
     const char* broken[] = {"", "  \n", "没有这首曲谱。", "{\"title\":\"x\"", "{\"title\":\"x\"}{\"view\":\"3\"",
-                            "{\"count\":\"ten\"}{\"title\":\"x\"}", "{\"id\":\"1\"}", "x{\"title\":\"x\"}", "{{\"title\":\"x\"}}",
+                            "{\"count\":\"ten\"}{\"title\":\"x\"}", "x{\"title\":\"x\"}", "{{\"title\":\"x\"}}",
                             "{\"count\":\"-1\"}{\"title\":\"x\"}"};
     for (const char* r : broken) EXPECT_FALSE(ReadPageReply(r).has_value()) << r;
 }
@@ -63,8 +70,46 @@ TEST(ScorePageText, ADownloadReplyNamesAPlainRelativePathOrIsAMessage) {
     for (const char* reply : {"../a.mid", "a/../b.mid", "/etc/a.mid", "http://other/a.mid", "c:a.mid", "a\\b.mid", "a\x01.mid",
                               "notlogin", "文件 a.mid 没有了", "data/a.mid.txt", ".mid", "data/a.midi"})
         EXPECT_FALSE(ReadDownloadReply(reply).has_value()) << reply;
-    EXPECT_EQ(library_text::EncodePathSegments("data/乐 曲/1.mid"), "data/%E4%B9%90%20%E6%9B%B2/1.mid");
     EXPECT_EQ(library_text::EscapeComponent("1&did=2"), "1%26did%3D2");
+
+    // A file's address may carry a query: its type is then what the path before the query ends in.
+    for (const auto& [path, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"data/83.stl?t=ab12", ".stl"}, {"get.php?f=1.mid", ".mid"}, {"get.php?f=1.mid&x=.evo", ".evo"},
+             {"data/a.txt?f=b", ""}, {"data/a.mid.txt", ""}})
+        EXPECT_EQ(score_page_text::ExtensionOf(path), ext) << path;
+    EXPECT_EQ(ReadDownloadReply("data/83.stl?t=ab12|0")->path, "data/83.stl?t=ab12");
+}
+
+// The path a server names is fetched as sent: only what cannot stand in an address is escaped.
+TEST(ScorePageText, PathsAreFetchedAsSent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data/a%20b.mid", "data/a%20b.mid"},
+        {"data/%E4%B9%90.mid", "data/%E4%B9%90.mid"},
+        {"get.php?f=1.mid", "get.php?f=1.mid"},
+        {"data/83.stl?t=ab12&u=x%2Fy", "data/83.stl?t=ab12&u=x%2Fy"},
+        {"data/乐 曲/1.mid", "data/%E4%B9%90%20%E6%9B%B2/1.mid"},
+        {"data/100%.mid", "data/100%25.mid"},
+        {"data/a%2.mid", "data/a%252.mid"},
+        {"data/a%zz.mid", "data/a%25zz.mid"},
+        {"data/a#1.mid", "data/a%231.mid"},
+        {"data/\"a\"<b>{c}|d^`.mid", "data/%22a%22%3Cb%3E%7Bc%7D%7Cd%5E%60.mid"},
+        {"data/a\tb\x7F.mid", "data/a%09b%7F.mid"},
+        {"data/-._~!$'()*+,;:@.mid", "data/-._~!$'()*+,;:@.mid"},
+    };
+    for (const auto& [path, sent] : cases) EXPECT_EQ(library_text::EscapeForAddress(path), sent) << path;
+}
+
+TEST(ScorePageText, DelayToInvokeDoRunsTheActionOnceItsTimeHasCome) {
+    testing_support::AppHarness app;
+    auto* page = engine::GameObject::Create("page")->AddComponent<MusicViewUI>();
+    int runs = 0;
+    app.world().StartRoutine(page, page->DelayToInvokeDo([&] { ++runs; }, 0.5f));
+    app.Advance(0.45f);
+    EXPECT_EQ(runs, 0);
+    app.Advance(0.1f);
+    EXPECT_EQ(runs, 1);
+    app.Advance(1);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(ScorePageText, StoredStyleNamesStayPlainAndKeepTheirMeter) {

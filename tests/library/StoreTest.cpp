@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/Loom.h"
+#include "core/UI1_HorizontalScroll.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -20,6 +22,7 @@
 #include "scenes/AppScene.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ContentServerFixture.h"
+#include "tests/library/ScorePageApp.h"
 #include "tests/library/StoreApp.h"
 
 namespace {
@@ -127,6 +130,76 @@ TEST(Store, ACategoryOf45RowsPagesBy20AndSaysItsEndOnce) {
     t.app.Tap("UI1_backBtn");
     EXPECT_FALSE(t.store->UI->activeSelf());
     EXPECT_TRUE(t.kb->beginOK);
+}
+
+// A stop drops everything queued on Loom, a page fetch too: the next binding of the last row asks again.
+TEST(Store, APageFetchThatAStopDroppedIsAskedForAgain) {
+    RequestLog requests;
+    LocalServer server([&](httplib::Server& http) {
+        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
+            requests.Add(req.target);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    });
+    StoreApp t(server.HomeUrl());
+    t.OpenLibrary();
+    t.app.Advance(0.1f);  // the stop of the library button has run
+    const auto dropThenAskAgain = [&](RecyclingListView* list, const std::string& page2, std::size_t rows,
+                                      const std::vector<MusicInfo>& shown) {
+        t.ScrollToEnd(list);
+        Loom::clearAction = true;
+        t.app.Advance(1.1f);
+        EXPECT_EQ(requests.Count(page2), 0) << page2;
+        t.ScrollToTop(list);
+        t.ScrollToEnd(list);
+        t.app.Advance(1.1f);
+        EXPECT_EQ(requests.Count(page2), 1) << page2;
+        EXPECT_EQ(shown.size(), rows) << page2;
+    };
+    dropThenAskAgain(t.store->UI1_VerticalScroll, "paixu=tj&app=yes&android=53&page=2", 26, t.store->tuiJianList);
+    t.app.Tap("UI1_Books");
+    t.TapObject(t.Cell(t.store->UI2_VerticalScroll, 2));  // 45 rows
+    t.app.Advance(0.15f);
+    dropThenAskAgain(t.store->UI3_VerticalScroll, "lid=6&android=53&page=2", 40, t.store->currentMusicList);
+}
+
+// The book list through the engine's web loader, over later frames: a failed load only logs.
+TEST(Store, TheBookListThroughTheWebLoader) {
+    const std::string list = "fenleiNew\nu1|c1.png|T1\nfenleiCategories\nu2|c2.png|T2\nfenlei\n";
+    LocalServer server([&](httplib::Server& http) {
+        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+            if (req.path != "/other/book.txt") return httplib::Server::HandlerResponse::Unhandled;
+            res.set_content(list, "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    });
+    StoreApp t(server.HomeUrl());
+    t.OpenLibrary();  // a routine runs on a shown object
+    std::vector<std::string> lines;
+    const auto previous = engine::Debug::sink;
+    engine::Debug::sink = [&](engine::LogLevel level, const std::string& text) {
+        lines.push_back(text);
+        if (previous) previous(level, text);
+    };
+    const std::string kept = ReadFile(t.Data("book.txt"));
+    t.app.world().StartRoutine(t.store, t.store->GetBooks(server.HomeUrl() + "/gone/book.txt"));
+    EXPECT_TRUE(t.WaitFor([&] { return !lines.empty(); }));
+    EXPECT_EQ(lines, (Lines{"php请求错误: 代码为HTTP status 404"}));
+    EXPECT_EQ(ReadFile(t.Data("book.txt")), kept);
+    EXPECT_EQ(t.store->booksList.at(0).ItemDataFenLei.size(), 3u);
+
+    lines.clear();
+    t.app.world().StartRoutine(t.store, t.store->GetBooks(server.HomeUrl() + "/other/book.txt"));
+    EXPECT_TRUE(t.WaitFor([&] { return t.store->booksList.at(0).title == "New"; }));
+    EXPECT_EQ(lines, (Lines{"php请求成功" + list}));
+    EXPECT_EQ(ReadFile(t.Data("book.txt")), list);
+    EXPECT_EQ(t.store->UI1_HorizontalScroll->maxCount(), 1);
+    EXPECT_TRUE(t.store->loadOK);
+    engine::Debug::sink = previous;
+
+    // A scene may carry the component that bears the book strip's name; the two stay apart.
+    auto* carried = t.store->gameObject()->AddComponent<::UI1_HorizontalScroll>();
+    EXPECT_NE(static_cast<void*>(carried), static_cast<void*>(t.store->UI1_HorizontalScroll));
 }
 
 TEST(Store, SearchKeepsItsHistory) {
@@ -295,6 +368,33 @@ TEST(Store, AccountFromRegistrationToALoginElsewhere) {
             EXPECT_EQ(l.find("新密码"), std::string::npos) << l;
             EXPECT_EQ(l.find("pa%26ss"), std::string::npos) << l;
         }
+}
+
+// A server that says "repeat login" to everything, a fresh session too: one check, one message,
+// the login panel; the saved login is forgotten.
+TEST(Store, RepeatLoginToEverythingShowsTheLoginPanelOnce) {
+    std::atomic<int> checks{0};
+    FaultServer server([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.target.find("usrinfo=yes") != std::string::npos) ++checks;
+        res.set_content("repeat login", "text/plain");
+    });
+    StoreApp t(server.HomeUrl(), [](StoreApp& a) {
+        WriteFile(a.Data("usermsg.txt"), "demo");
+        a.app.secrets().Save("login:demo", kDemoPassword);
+    });
+    t.OpenLibrary();
+    t.app.ClearLog();
+    const int before = checks;
+    t.app.Tap("ShowLogin");
+    t.app.Advance(1);
+    EXPECT_EQ(checks - before, 1);
+    EXPECT_EQ(t.Dialogs(), (Lines{"dialogMessage 您的账号已在别处登录，如果不是本人操作，请修改密码。"}));
+    EXPECT_TRUE(t.store->login->activeInHierarchy());
+    EXPECT_TRUE(t.store->loginmsg->activeSelf());
+    EXPECT_FALSE(t.store->loginok->activeSelf());
+    EXPECT_FALSE(ScenePublicVar::isLogo);
+    EXPECT_FALSE(fs::exists(t.Data("usermsg.txt")));
+    EXPECT_FALSE(t.app.secrets().Load("login:demo").has_value());
 }
 
 TEST(Store, CheckedLoginsOnly) {

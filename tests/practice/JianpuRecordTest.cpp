@@ -62,10 +62,30 @@ TEST_F(JianpuTest, SecondRecordingReplacesTheFirst) {
     EXPECT_EQ(Describe(reader.midis), std::vector<std::string>{"off -1 300-0 bar -1"});
 }
 
+// A recording read in part plays what was read, closed as a whole one ends: the keys still
+// sounding go off and the end entry follows, at the latest tick read.
+TEST_F(JianpuTest, APartlyReadRecordingIsClosedAsAWholeOne) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"60,1,100,150,100,0|62,1,120,0,100,0|64,1,130,140,100,0|64,0,142,0,0,0|62,0,x,0,0,0",
+         {"on 60 100-150 bar -1 v100", "on 62 120-150 bar -1 v100", "on 64 130-140 bar -1 v100", "off 64 142-0 bar -1",
+          "off 60 152-0 bar -1", "off 62 152-0 bar -1", "off -1 152-0 bar -1"}},
+        // An entry out of range ends the reading; a note without its end lasts 20 ticks.
+        {"60,1,100,0,100,0|0,0,105,0,1,Dm|300,1,110,0,100,0",
+         {"on 60 100-120 bar -1 v100", "off 0 105-0 bar -1 chord1 v1", "off 60 122-0 bar -1", "off -1 122-0 bar -1"}},
+        // Read whole but for the end entry.
+        {"60,1,100,150,100,0|60,0,152,0,0,0", {"on 60 100-150 bar -1 v100", "off 60 152-0 bar -1", "off -1 152-0 bar -1"}},
+    };
+    for (const auto& [events, expected] : cases) {
+        Jianpu reader;
+        reader.LoadRecord(Recording("0||70||4||0||1", events));
+        EXPECT_EQ(Describe(reader.midis), expected) << events;
+    }
+}
+
 struct BadRecording {
     const char* name;
     std::string text;
-    std::size_t eventsKept;
+    std::size_t entries;  // read, and closing the list when it lacks its end entry
 };
 
 class JianpuBadRecording : public JianpuTest, public ::testing::WithParamInterface<BadRecording> {};
@@ -75,7 +95,10 @@ TEST_P(JianpuBadRecording, ShowsTheLoadErrorAndKeepsWhatWasRead) {
     EXPECT_FALSE(reader.LoadRecord(GetParam().text));
     EXPECT_FALSE(reader.loadError.empty());
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"dialogMessage 加载出错！文件有问题！"});
-    EXPECT_EQ(reader.midis.size(), GetParam().eventsKept);
+    EXPECT_EQ(reader.midis.size(), GetParam().entries);
+    if (!reader.midis.empty()) {
+        EXPECT_EQ(reader.midis.back().midi, -1);
+    }
 }
 
 std::string BadRecordingName(const ::testing::TestParamInfo<BadRecording>& info) { return info.param.name; }
@@ -96,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecording{"VoiceTooHigh", Recording("0||70||4||0||129", kEvents), 0},
         BadRecording{"LabelsMalformed", "0||70||4||0||1||C|Dm||" + kEvents, 0},
         BadRecording{"TrailingBar", Recording("0||70||4||0||1", kEvents + "|"), 5},
-        BadRecording{"ShortEvent", Recording("0||70||4||0||1", "60,1,100,150,100,0|60,0,152"), 1},
-        BadRecording{"StartNotANumber", Recording("0||70||4||0||1", "60,1,100,150,100,0|60,0,x,0,0,0"), 1},
+        BadRecording{"ShortEvent", Recording("0||70||4||0||1", "60,1,100,150,100,0|60,0,152"), 3},
+        BadRecording{"StartNotANumber", Recording("0||70||4||0||1", "60,1,100,150,100,0|60,0,x,0,0,0"), 3},
         BadRecording{"KeyOutOfRange", Recording("0||70||4||0||1", "300,1,100,150,100,0"), 0},
         BadRecording{"VelocityOutOfRange", Recording("0||70||4||0||1", "60,1,100,150,1000,0"), 0},
-        BadRecording{"DoubledBar", Recording("0||70||4||0||1", "60,1,100,150,100,0||60,0,152,0,0,0"), 1}),
+        BadRecording{"DoubledBar", Recording("0||70||4||0||1", "60,1,100,150,100,0||60,0,152,0,0,0"), 3}),
     BadRecordingName);
 
 }  // namespace

@@ -366,13 +366,17 @@ TEST_F(JianpuTest, CutRecordingsKeepTheEventsBeforeTheCut) {
         const bool loaded = reader.LoadRecord(text.substr(0, n));
         EXPECT_EQ(loaded, reader.loadError.empty());
         // The entries whose closing "|" lies before the cut read as in the whole text; at most
-        // the one entry the cut runs through follows them.
+        // the one entry the cut runs through follows them, then the note-off of a key still
+        // sounding and the end entry that close the list.
         const std::size_t before =
             n <= events ? 0 : static_cast<std::size_t>(std::count(text.begin() + events, text.begin() + n, '|'));
         const std::vector<std::string> read = Describe(reader.midis);
         ASSERT_GE(read.size(), before);
-        EXPECT_LE(read.size(), before + 1);
+        EXPECT_LE(read.size(), before + 3);
         for (std::size_t i = 0; i < before; ++i) EXPECT_EQ(read[i], all[i]) << "entry " << i;
+        if (!read.empty()) {
+            EXPECT_EQ(reader.midis.back().midi, -1);
+        }
     }
 }
 

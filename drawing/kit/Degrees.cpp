@@ -29,8 +29,20 @@ int KeyShift(int noteKey) {
     return shifts[static_cast<std::size_t>(noteKey + 6)];
 }
 
-const char* AccidentalGlyph(OveEnum::AccidentalType a) {
+OveEnum::AccidentalType PlainAccidental(OveEnum::AccidentalType a) {
+    using A = OveEnum::AccidentalType;
     switch (a) {
+        case A::Accidental_Sharp_Caution: return A::Accidental_Sharp;
+        case A::Accidental_Flat_Caution: return A::Accidental_Flat;
+        case A::Accidental_Natural_Caution: return A::Accidental_Natural;
+        case A::Accidental_DoubleSharp_Caution: return A::Accidental_DoubleSharp;
+        case A::Accidental_DoubleFlat_Caution: return A::Accidental_DoubleFlat;
+        default: return a;
+    }
+}
+
+const char* AccidentalGlyph(OveEnum::AccidentalType a) {
+    switch (PlainAccidental(a)) {
         case OveEnum::AccidentalType::Accidental_Sharp: return "Sharp";
         case OveEnum::AccidentalType::Accidental_Flat: return "Flat";
         case OveEnum::AccidentalType::Accidental_Natural: return "Reduction";

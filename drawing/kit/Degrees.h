@@ -17,7 +17,12 @@ inline int ShiftedDegree(int degree, int shift) {
     return d == 0 ? 7 : d;
 }
 
-// "Sharp", "Flat", "Reduction", "DoubleSharps", "DoubleFlat", or nullptr for any other accidental.
+// A cautionary accidental as the accidental it repeats (a cautionary sharp a sharp, ...); any
+// other as it is.
+Overture::OveEnum::AccidentalType PlainAccidental(Overture::OveEnum::AccidentalType a);
+
+// "Sharp", "Flat", "Reduction", "DoubleSharps", "DoubleFlat" for an accidental or its cautionary
+// form, or nullptr for any other.
 const char* AccidentalGlyph(Overture::OveEnum::AccidentalType a);
 
 }  // namespace drawing

@@ -71,7 +71,7 @@ void DrawNoteHead(ScoreDrawing& out, Note& note, int nber, JwpNote mode, const N
     const int digit = ShiftedDegree(StaffDegree(note), shift);
     const std::string text = note.isNote ? std::to_string(digit) : "0";
     const std::string keyAccidental = note.isNote ? GetNoteAccidental(keyBefore, digit) : "null";
-    const bool natural = note.noteAccidental == OveEnum::AccidentalType::Accidental_Natural;
+    const bool natural = PlainAccidental(note.noteAccidental) == OveEnum::AccidentalType::Accidental_Natural;
     const bool showsKeyAccidental = !natural && keyAccidental != "null";
 
     const float x = note.noteX + style.pageOffset;

@@ -117,12 +117,12 @@ private:
     void DrawLineStart(const Page& page, const Line& line, bool opening, float w) {
         const int staves = s_.Staves(line);
         const float left = PageScore::Left(page, line, w);
-        // A clef of neither kind repeats the staff above (the first staff: treble).
-        std::string clef = "TrebleClef";
+        // A clef value that names no clef repeats the staff above (the first staff: treble).
+        ClefMark clef = ClefGlyph(Overture::OveEnum::ClefType::Clef_Treble);
         for (int t = 0; t < staves; ++t) {
-            const std::string own = ClefGlyph(line.staff[static_cast<std::size_t>(t)].clef);
-            if (!own.empty()) clef = own;
-            out_.Glyph(clef, left + 30, s_.Center(line, t), {3, 3, 0}, "Clef");
+            const ClefMark own = ClefGlyph(line.staff[static_cast<std::size_t>(t)].clef);
+            if (!own.glyph.empty()) clef = own;
+            out_.Glyph(clef.glyph, left + 30, ClefY(clef, s_.Center(line, t), s_.LineSpace), {3, 3, 0}, "Clef");
         }
         DrawKey(line, PageScore::Left(page, line, 0) + 60, opening, w);
         if (staves == 2) {

@@ -113,7 +113,7 @@ void DrawNoteHead(ScoreDrawing& out, const Note& note, JwpNote& mode, const Staf
     DrawLedgerLines(out, note, x, +1, style);
     DrawLedgerLines(out, note, x, -1, style);
     if (const char* glyph = AccidentalGlyph(note.noteAccidental)) {
-        const bool flat = note.noteAccidental == OveEnum::AccidentalType::Accidental_Flat;
+        const bool flat = PlainAccidental(note.noteAccidental) == OveEnum::AccidentalType::Accidental_Flat;
         out.Glyph(glyph, x - 15, flat ? y + static_cast<float>(style.lineSpace / 2) : y, style.accidental,
                   "Accidental");
     }

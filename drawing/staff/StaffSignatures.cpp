@@ -21,15 +21,38 @@ constexpr Places kBassFlats{-1, 2, -2, 1, -3, 0, -4};
 
 }  // namespace
 
-std::string ClefGlyph(OveEnum::ClefType clef) {
-    if (clef == OveEnum::ClefType::Clef_Treble) return "TrebleClef";
-    if (clef == OveEnum::ClefType::Clef_Bass) return "BassClef";
-    return "";
+ClefMark ClefGlyph(OveEnum::ClefType clef) {
+    using C = OveEnum::ClefType;
+    switch (clef) {
+    case C::Clef_Treble: return {"TrebleClef", 2};
+    case C::Clef_Treble8va: return {"Treble8vaClef", 2};
+    case C::Clef_Treble8vb: return {"Treble8vbClef", 2};
+    case C::Clef_Bass: return {"BassClef", 4};
+    case C::Clef_Bass8va: return {"Bass8vaClef", 4};
+    case C::Clef_Bass8vb: return {"Bass8vbClef", 4};
+    case C::Clef_DownDownAlto: return {"CClef", 1};
+    case C::Clef_DownAlto: return {"CClef", 2};
+    case C::Clef_Alto: return {"CClef", 3};
+    case C::Clef_UpAlto: return {"CClef", 4};
+    case C::Clef_UpUpAlto: return {"CClef", 5};
+    case C::Clef_Percussion1: return {"PercussionClef1", 3};
+    case C::Clef_Percussion2: return {"PercussionClef2", 3};
+    case C::Clef_TAB: return {"TabClef", 3};
+    }
+    return {"", 3};
+}
+
+float ClefY(const ClefMark& clef, float center, int lineSpace) {
+    return center + static_cast<float>((clef.line - 3) * lineSpace);
 }
 
 void DrawClef(ScoreDrawing& out, const std::vector<Overture::Clef>& clefData, float center, const StaffStyle& style) {
-    for (const Overture::Clef& c : clefData)
-        out.Glyph(ClefGlyph(c.clefType), c.clefXOffset - 20 + style.pageOffset, center, {1.5f, 1.5f, 0}, "Clef");
+    // A clef change at cue size still stands on the line it names.
+    for (const Overture::Clef& c : clefData) {
+        const ClefMark clef = ClefGlyph(c.clefType);
+        out.Glyph(clef.glyph, c.clefXOffset - 20 + style.pageOffset, ClefY(clef, center, style.lineSpace),
+                  {1.5f, 1.5f, 0}, "Clef");
+    }
 }
 
 void DrawKeySignature(ScoreDrawing& out, int key, OveEnum::ClefType clef, float x0, float center,

@@ -11,8 +11,14 @@
 // Clefs and key signatures on a staff, shared by the staff strip and the staff pages.
 namespace drawing {
 
-// "TrebleClef", "BassClef", or "" for a clef without a glyph of its own.
-std::string ClefGlyph(Overture::OveEnum::ClefType clef);
+// A clef's template and the staff line, 1 to 5 from the bottom, that its glyph's origin stands on.
+struct ClefMark {
+    std::string glyph;  // "" for a value that names no clef
+    int line = 3;
+};
+ClefMark ClefGlyph(Overture::OveEnum::ClefType clef);
+// The y of the clef's line on the staff whose middle line is at `center`.
+float ClefY(const ClefMark& clef, float center, int lineSpace);
 
 // Clef changes at scale 1.5, 20 px before their x, on the staff whose middle line is at `center`.
 void DrawClef(ScoreDrawing& out, const std::vector<Overture::Clef>& clefData, float center, const StaffStyle& style);

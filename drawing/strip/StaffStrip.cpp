@@ -14,18 +14,18 @@ using Overture::Meas;
 
 namespace {
 
-// The clefs at the strip's head: a track without a treble or bass clef (or without a track head:
-// a single-track file) takes the glyph of the track above it.
+// The clefs at the strip's head: a track without a track head (a single-track file), or whose
+// clef value names no clef, takes the clef of the track above it.
 void DrawHeadClef(ScoreDrawing& out, const StripScore& s) {
     static const std::vector<Overture::TrakHead> none;
     const auto& heads = s.trakHead ? *s.trakHead : none;
-    std::string glyph;
+    ClefMark clef;
     for (int t = 0; t < static_cast<int>(kDrawnTracks); ++t) {
         if (static_cast<std::size_t>(t) < heads.size()) {
-            const std::string own = ClefGlyph(heads[static_cast<std::size_t>(t)].clef);
-            if (!own.empty()) glyph = own;
+            const ClefMark own = ClefGlyph(heads[static_cast<std::size_t>(t)].clef);
+            if (!own.glyph.empty()) clef = own;
         }
-        out.Glyph(glyph, 30, s.TrackCenter(t), {3, 3, 0}, "Clef");
+        out.Glyph(clef.glyph, 30, ClefY(clef, s.TrackCenter(t), s.LineSpace), {3, 3, 0}, "Clef");
     }
 }
 

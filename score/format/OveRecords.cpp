@@ -83,14 +83,17 @@ std::size_t PaddedOdd(std::size_t n) { return n % 2 == 0 ? n + 1 : n; }
 }  // namespace
 
 CondElementRecord DecodeCondElement(const ByteView& body, std::size_t offset) {
-    // Only the header and the bytes the handler reads must lie in the chunk: the declared length may
-    // run past it, since the next element starts where the handler stops.
+    // Only the header, the bytes the handler reads and its texts must lie in the chunk: what the
+    // handler skips (the declared length among them) may run past it, and then ends the walk.
     CondElementRecord r;
     r.length = body.u16(offset);
     r.type = body.u8(offset + 2);
     if (r.length < 7) throw OveError("element length " + std::to_string(r.length) + " below 7 at " + std::to_string(offset));
     const std::size_t p = offset + 3;  // the handlers read from the byte after the header
     const std::size_t bodyLen = r.length - 7u;
+    const auto text = [&](std::size_t at, std::size_t n) {
+        if (!body.has(p + at, n)) body.fail(p + at, n);
+    };
     std::size_t used = 0;
     switch (r.type) {
     case 9: {
@@ -108,6 +111,7 @@ CondElementRecord DecodeCondElement(const ByteView& body, std::size_t offset) {
     case 29: {
         const std::uint8_t flags = body.u8(p + 9);
         const std::size_t n = body.u16(p + 41);
+        text(43, n);
         used = 43 + n;
         if (flags & 0x20) {
             used += 6;
@@ -132,19 +136,21 @@ CondElementRecord DecodeCondElement(const ByteView& body, std::size_t offset) {
         body.i16(p + 23);
         body.i16(p + 25);
         const std::size_t n = body.u16(p + 42);
+        text(44, n);
         used = 44 + PaddedOdd(n);
         break;
     }
     case 50: {
         body.u16(p + 27);
         const std::size_t n = body.u8(p + 39);
+        text(40, n);
         used = 40 + PaddedOdd(n);
         break;
     }
     default: used = bodyLen; break;
     }
-    if (!body.has(p, used)) body.fail(p, used);
-    r.next = p + used;
+    r.endsWalk = !body.has(p, used);
+    r.next = r.endsWalk ? body.size() : p + used;
     return r;
 }
 
@@ -176,6 +182,8 @@ std::vector<HandData> DecodeHandData(const ByteView& body) {
     return poses;
 }
 
+OveEnum::TieType TieTypeOf(std::uint8_t tieByte) { return static_cast<OveEnum::TieType>((tieByte >> 4) & 0x03); }
+
 ContainerRecord DecodeContainer(const ByteView& body, int type) {
     ContainerRecord r;
     r.grace = body.u16(0) == 0x3C00;
@@ -202,7 +210,7 @@ ContainerRecord DecodeContainer(const ByteView& body, int type) {
         const std::size_t o = 17 + 16 * i;
         NoteRecord note;
         note.head = body.u8(o) & 0x7F;
-        note.tie = body.u8(o + 1) >> 4;
+        note.tie = TieTypeOf(body.u8(o + 1));
         note.staffNibble = body.u8(o + 2) & 0x0F;
         note.accidentalByte = body.u8(o + 3);
         note.line = body.i8(o + 5);

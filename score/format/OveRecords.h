@@ -63,11 +63,13 @@ struct TimeBlock {
 TimeBlock DecodeTimeBlock(const ByteView& condBody);
 
 // One element of a COND body. Its handler consumes a type-dependent number of bytes after the
-// 3-byte header; `next` is where the following element starts. Only those bytes must fit the chunk.
+// 3-byte header; `next` is where the following element starts. The bytes it reads, and its texts,
+// must lie in the chunk; bytes it only skips may run past the chunk's end, which ends the walk.
 struct CondElementRecord {
     std::uint8_t type = 0;
     std::uint16_t length = 0;
     std::size_t next = 0;
+    bool endsWalk = false;  // what it skips runs past the chunk: no element follows
     int tick = 0;        // tempo: int16 tick
     int tempo100 = 0;    // tempo × 100
     int repeatCode = 0;  // repeat symbol code
@@ -77,9 +79,13 @@ CondElementRecord DecodeCondElement(const ByteView& condBody, std::size_t offset
 std::vector<Hand> DecodeHands(const ByteView& body);
 std::vector<HandData> DecodeHandData(const ByteView& body);
 
+// The tie of a note record's second byte: the low two bits of its high nibble. The upper two
+// mark glissandos, which leave the note sounding as untied.
+OveEnum::TieType TieTypeOf(std::uint8_t tieByte);
+
 struct NoteRecord {
     int head = 0;            // low 7 bits
-    int tie = 0;             // high nibble
+    OveEnum::TieType tie = OveEnum::TieType::Tie_None;
     int staffNibble = 0;
     int accidentalByte = 0;
     int line = 0;            // staff position

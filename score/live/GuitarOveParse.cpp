@@ -28,13 +28,12 @@ KeyboardBeat ReadKeyboard() {
 }
 
 // The live strip: a narrower staff gap and a wider margin than the full-score readers, two lines a
-// screen, and a line of no width is a load error.
+// screen.
 ReaderVariant LiveVariant() {
     ReaderVariant v;
     v.staffSpace = 50;
     v.MyOffset = 60;
     v.oneScreenLineCount = 2;
-    v.zeroWidthLineFails = true;
     v.tempoAsMetaEvent = false;
     return v;
 }
@@ -84,6 +83,7 @@ void GuitarOveParse::OveFile(const std::vector<std::uint8_t>& oveByte) {
         refStart = start;
     }
 
+    // The empty byte array ends here too: a score without notes is refused, not reported as read.
     if (midis.empty()) throw OveError("the score has no notes");
     const Midi last = midis.back();
     Midi first;

@@ -113,7 +113,7 @@ void GuitarOveParse::parseNoteRest(const ByteView& tmp, std::uint8_t type, int m
             e.voice = c.voice;
             e.noteType = noteType;
             e.dot = c.dots;
-            e.tie = static_cast<OveEnum::TieType>(r.tie);
+            e.tie = r.tie;
             e.noteHeadType = static_cast<OveEnum::NoteHeadType>(r.head);
             e.measureIndex = m;
             e.chord = hexian;

@@ -18,7 +18,6 @@ namespace {
 ReaderVariant PageLayout() {
     ReaderVariant v;
     v.MyOffset = 0;
-    v.zeroWidthLineFails = false;
     v.tempoAsMetaEvent = true;
     v.markUnchanged = true;
     v.beamEndAfterStart = true;
@@ -35,6 +34,7 @@ FullScoreReader::Variant PageVariant(bool staffNotation) {
     v.nominalLengths = false;
     v.accidentalsPerMeasure = false;
     v.numberedFollowsCross = false;
+    v.dsLink = DsLink::PastSegno;
     return v;
 }
 

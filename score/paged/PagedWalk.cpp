@@ -90,6 +90,7 @@ void PagedReader::loadStream(const std::vector<std::uint8_t>& oveByte) {
         }
         // OVER and the other chunks: nothing read.
     }
+    // The empty byte array ends here too: a load that read nothing is refused, not reported as read.
     if (measuresRead_ == 0) throw OveError("the score has no measures");
     if (!conditionsDone) throw OveError("measure conditions for part of the " + std::to_string(measuresRead_) + " measures");
     const long long expected = static_cast<long long>(measuresRead_) * static_cast<long long>(trakHead.size());

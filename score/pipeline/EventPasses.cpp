@@ -61,7 +61,7 @@ void MergeEvents(std::vector<MidEvent>& events, const std::vector<MidEvent>& rig
     events.swap(merged);
 }
 
-void FindRepeat(std::vector<MidEvent>& events) {
+void FindRepeat(std::vector<MidEvent>& events, DsLink ds) {
     std::size_t repeatStart = 0, firstEnding = 0, toCoda = 0, segno = 0;
     bool haveFirstEnding = false, haveToCoda = false, haveSegno = false;
     auto link = [](std::size_t index) { return static_cast<int>(index + 1); };
@@ -91,7 +91,8 @@ void FindRepeat(std::vector<MidEvent>& events) {
             break;
         case 249:
         case 250:
-            e.vaule2 = link(haveSegno ? segno : i);
+            if (!haveSegno) e.vaule2 = link(i);
+            else e.vaule2 = ds == DsLink::Segno ? static_cast<int>(segno) : link(segno);
             break;
         default: break;
         }

@@ -18,8 +18,13 @@ int MidiPower(const std::vector<MidEvent>& right, std::vector<MidEvent>& left);
 void MergeEvents(std::vector<MidEvent>& events, const std::vector<MidEvent>& right, const std::vector<MidEvent>& left,
                  const std::vector<MidEvent>& accompaniment);
 
-// Links the repeat and ending markers of the sorted list: each link is an index + 1, 0 for none.
-void FindRepeat(std::vector<MidEvent>& events);
+// Where a D.S. mark links: to its segno's index itself (the strip readers) or, like every other
+// link, to that index + 1 (the page readers).
+enum class DsLink { Segno, PastSegno };
+
+// Links the repeat and ending markers of the sorted list: each link is an index + 1 (a D.S. as `ds`
+// says), 0 for none.
+void FindRepeat(std::vector<MidEvent>& events, DsLink ds);
 
 // Each hand cue points at the first pose whose name is the cue's name before its first "/".
 void FindHnadIndex(std::vector<Hand>& right, std::vector<Hand>& left, const std::vector<HandData>& poses);

@@ -15,28 +15,14 @@ namespace {
 using AT = OveEnum::AccidentalType;
 using TT = OveEnum::TieType;
 
-// The numbered notation's rewrite of double accidentals and naturals (the event keeps the pitch).
+// The numbered notation's rewrite of naturals for movable do. A double sharp or flat stays
+// written: the pitch read already sounds it, and the digit comes from the staff position.
 void RewriteAccidental(Note& note, int pitch, const std::vector<float>& sharpsAndFlats) {
     note.noteMid = pitch;
-    switch (note.noteAccidental) {
-    case AT::Accidental_DoubleFlat:
-        note.noteMid = pitch - 2;
-        note.noteAccidental = AT::UnShow;
-        break;
-    case AT::Accidental_DoubleSharp:
-        note.noteMid = pitch + 2;
-        note.noteAccidental = AT::UnShow;
-        break;
-    case AT::Accidental_Natural: {
-        const bool cancelsOne = std::find(sharpsAndFlats.begin(), sharpsAndFlats.end(), note.noteY) != sharpsAndFlats.end();
-        if (!cancelsOne && OveData::jwp == OveEnum::JwpNote::ShouDiaoJianPu) {
-            if (note.noteKey > 0) note.noteAccidental = AT::Accidental_Flat;
-            else if (note.noteKey < 0) note.noteAccidental = AT::Accidental_Sharp;
-        }
-        break;
-    }
-    default: break;
-    }
+    if (note.noteAccidental != AT::Accidental_Natural || OveData::jwp != OveEnum::JwpNote::ShouDiaoJianPu) return;
+    if (std::find(sharpsAndFlats.begin(), sharpsAndFlats.end(), note.noteY) != sharpsAndFlats.end()) return;
+    if (note.noteKey > 0) note.noteAccidental = AT::Accidental_Flat;
+    else if (note.noteKey < 0) note.noteAccidental = AT::Accidental_Sharp;
 }
 
 }  // namespace
@@ -76,13 +62,13 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
             if (note.noteAccidental == AT::Accidental_Sharp || note.noteAccidental == AT::Accidental_Flat)
                 accidentalNoteTemp.push_back(note.noteY);
             note.noteMid = r.key;
-            note.noteTieType = static_cast<TT>(r.tie);
+            note.noteTieType = r.tie;
         }
         // No event before the first beat: grace notes there start with it.
         const int start = CheckedInt(std::max(0LL, static_cast<long long>(tick) + r.startOffset), "note start tick");
         const int end = CheckedInt(static_cast<long long>(start) + length - 20, "note end tick");
 
-        if (r.tie >= static_cast<int>(TT::Tie_End)) {
+        if (r.tie == TT::Tie_End || r.tie == TT::Tie_Continue) {
             // A tied continuation sounds on in the note it continues.
             bool found = false;
             for (int k = m; k >= 0 && !found; --k) {
@@ -94,7 +80,7 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
                         break;
                     }
             }
-            ExtendTie(t, c.voice, r.key, end, r.tie == static_cast<int>(TT::Tie_End));
+            ExtendTie(t, c.voice, r.key, end, r.tie == TT::Tie_End);
             notes.push_back(std::move(note));
             continue;
         }
@@ -128,7 +114,8 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
         if (!Repeated(hand, on, barTicks)) {
             MidEvent off;
             off.eventType = 128;
-            off.startTime = end;
+            // A tie start sounds 240 past its own end until a note continues it (ExtendTie).
+            off.startTime = r.tie == TT::Tie_Start ? CheckedInt(end + 240LL, "note end tick") : end;
             off.endTime = -start;
             off.track = t;
             off.vaule1 = on.vaule1;
@@ -137,7 +124,7 @@ void FullScoreReader::parseNoteRest(const ByteView& tmp, std::uint8_t type, int 
             ++measNoteOnCount;
             midiEvList.push_back(std::move(off));
             added.push_back({right, hand.size() - 1, midiEvList.size() - 1, r.key, c.voice,
-                             r.tie == static_cast<int>(TT::Tie_Start)});
+                             r.tie == TT::Tie_Start});
         }
         notes.push_back(std::move(note));
     }

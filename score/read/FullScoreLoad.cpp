@@ -90,7 +90,7 @@ void FullScoreReader::MidiPower() {
     midiPowerCuontL -= Overture::MidiPower(RightNoteOnList, LeftNoteOnList);
 }
 
-void FullScoreReader::FindRepeat() { Overture::FindRepeat(midiEvList); }
+void FullScoreReader::FindRepeat() { Overture::FindRepeat(midiEvList, variant_.dsLink); }
 
 void FullScoreReader::FindHnadIndex() { Overture::FindHnadIndex(RightHand, LeftHand, handData); }
 

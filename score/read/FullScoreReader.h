@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "score/pipeline/EventPasses.h"
 #include "score/read/OveReaderState.h"
 
 namespace Overture {
@@ -33,6 +34,8 @@ public:
         // A numbered note written on the other staff stands on that staff (the strip readers), or on
         // its own track's (the page readers).
         bool numberedFollowsCross = true;
+        // A D.S. links to its segno (the strip readers) or one past it (the page readers).
+        DsLink dsLink = DsLink::Segno;
     };
 
     FullScoreReader(const ReaderVariant& layout, const Variant& variant);

@@ -20,8 +20,6 @@ struct ReaderVariant {
     int staffSpace = 70;
     float MyOffset = 30;
     int oneScreenLineCount = 2;
-    // A line whose bar lengths add up to 0: a load error, or its measures get their signature width only.
-    bool zeroWidthLineFails = false;
     // Tempo elements as event 255 {81, bpm} (the full-score readers) or as event 81 {bpm} (the live reader).
     bool tempoAsMetaEvent = true;
     // An unchanged key or time signature stored as its value + 1000, and the score's first time
@@ -100,7 +98,6 @@ public:
     int oneScreenLineCount;
     SharedList<std::array<float, 2>> oneScreenLine;
     int screenI = 0;
-    bool zeroWidthLineFails;
     bool tempoAsMetaEvent;
     bool markUnchanged;
     bool beamEndAfterStart;

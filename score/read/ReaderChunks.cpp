@@ -17,7 +17,6 @@ OveReaderState::OveReaderState(const ReaderVariant& variant)
     : staffSpace(variant.staffSpace),
       MyOffset(variant.MyOffset),
       oneScreenLineCount(variant.oneScreenLineCount),
-      zeroWidthLineFails(variant.zeroWidthLineFails),
       tempoAsMetaEvent(variant.tempoAsMetaEvent),
       markUnchanged(variant.markUnchanged),
       beamEndAfterStart(variant.beamEndAfterStart),

@@ -65,6 +65,7 @@ TimeBlock OveReaderState::parseCond(const ByteView& tmp, int measureIndex) {
         }
         default: break;
         }
+        if (e.endsWalk) break;
     }
     // After the elements, so an ending of this measure sees the flag earlier measures left.
     if (meas.measLeftBarline == BT::Barline_RepeatLeft) repeatJump = false;

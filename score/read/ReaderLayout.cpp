@@ -31,8 +31,9 @@ void OveReaderState::MeasPosXprocess() {
     if (lineData.empty() || measData.empty()) throw OveError("measure layout without lines or measures");
     for (std::size_t i = 0; i < measData.size(); ++i) {
         Meas& m = measData[i];
+        // A line whose bar lengths add up to 0 leaves its measures their signature width only.
         int share = 0;
-        if (m.measLineLength != 0 || zeroWidthLineFails) {
+        if (m.measLineLength != 0) {
             const long long product = static_cast<long long>(lineLenght) * m.measBarLength;
             share = CheckedDivide(CheckedInt(product, "line length of a measure"), m.measLineLength,
                                   "line length of a measure");

@@ -20,7 +20,6 @@ ReaderVariant StripLayout(const StripReader::StripVariant& variant) {
     v.staffSpace = 70;
     v.MyOffset = variant.MyOffset;
     v.oneScreenLineCount = LinesPerScreen(engine::Screen::width, engine::Screen::height);
-    v.zeroWidthLineFails = false;
     v.tempoAsMetaEvent = true;
     return v;
 }
@@ -74,6 +73,7 @@ void StripReader::loadStream(const std::vector<std::uint8_t>& oveByte) {
         }
         // TRKL, PAGL, LINL: counts not used; other sized chunks skipped; bare tags step on.
     }
+    // The empty byte array ends here too: a load that read nothing is refused, not reported as read.
     if (measData.empty()) throw OveError("the score has no measures");
     if (!laidOut || measData.size() != static_cast<std::size_t>(N))
         throw OveError("the score counts " + std::to_string(N) + " measures, has " + std::to_string(measData.size()) +

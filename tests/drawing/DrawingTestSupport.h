@@ -64,6 +64,36 @@ inline std::vector<std::string> GlyphsNamed(const drawing::ScoreDrawing& d, cons
 
 // A strip of `count` measures `width` wide, laid out from x 0, on a screen 1080 px high:
 // track 0's middle line at 845, track 1's at 715, the strip from 869 down to 691.
+// Every row of key signature signs: the key value, its clef, the glyph, and each sign's height
+// above the middle line in half line spaces (sharps and their naturals on their notes, flats half a
+// space above theirs, the naturals of flats on the flats' notes).
+struct KeyRow {
+    int key;
+    Overture::OveEnum::ClefType clef;
+    const char* glyph;
+    int halfSpaces[7];
+};
+inline constexpr KeyRow kKeyRows[] = {
+    {7, Overture::OveEnum::ClefType::Clef_Treble, "Sharp", {4, 1, 5, 2, -1, 3, 0}},
+    {-7, Overture::OveEnum::ClefType::Clef_Treble, "Flat", {1, 4, 0, 3, -1, 2, -2}},
+    {17, Overture::OveEnum::ClefType::Clef_Treble, "Reduction", {4, 1, 5, 2, -1, 3, 0}},
+    {-17, Overture::OveEnum::ClefType::Clef_Treble, "Reduction", {0, 3, -1, 2, -2, 1, -3}},
+    {7, Overture::OveEnum::ClefType::Clef_Bass, "Sharp", {2, -1, 3, 0, -3, 1, -2}},
+    {-7, Overture::OveEnum::ClefType::Clef_Bass, "Flat", {-1, 2, -2, 1, -3, 0, -4}},
+    {17, Overture::OveEnum::ClefType::Clef_Bass, "Reduction", {2, -1, 3, 0, -3, 1, -2}},
+    {-17, Overture::OveEnum::ClefType::Clef_Bass, "Reduction", {-2, 1, -3, 0, -4, -1, -5}},
+};
+
+// The signs of `row` from x0, 9 px apart, on the staff whose middle line is at `middle`.
+inline std::vector<std::string> KeySigns(const KeyRow& row, float x0, float middle) {
+    const std::string name = row.key >= 10 || row.key <= -10 ? "KeyReduction" : row.key > 0 ? "KeySharp" : "KeyFlat";
+    std::vector<std::string> out;
+    for (int k = 0; k < 7; ++k)
+        out.push_back(name + " " + row.glyph + " " +
+                      At({x0 + 9.0f * static_cast<float>(k), middle + 6.0f * static_cast<float>(row.halfSpaces[k])}));
+    return out;
+}
+
 struct Strip {
     explicit Strip(int count = 1, float width = 200) {
         for (int i = 0; i < count; ++i) {

@@ -264,6 +264,28 @@ TEST(NumberedStrip, DigitsDotsDashesAndAccidentalsOfNotes) {
     EXPECT_EQ(keyed.noteKey, 0);  // fixed do leaves C as every note's key
 }
 
+// In each of the 15 keys the tonic in the octave 60 + P .. 71 + P (P its pitch class) is the digit 1
+// without a dot, and so is every degree of that octave up to the 7 a semitone below 72 + P; the
+// tonic an octave higher gets a dot above, the 7 below the octave a dot below. The drawing's shift
+// and tonic tables against the circle of fifths, on a treble staff.
+TEST(NumberedStrip, TheTonicOctaveOfEveryKeyHasNoDot) {
+    static constexpr int natural[] = {0, 2, 4, 5, 7, 9, 11};  // C D E F G A B
+    const auto J = E::JwpNote::ShouDiaoJianPu;
+    const std::string dotAbove = "Dot Dot (100,820) x(1.6,1.6)", dotBelow = "Dot Dot (100,770) x(1.6,1.6)";
+    for (int key = -7; key <= 7; ++key) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        const int P = ((7 * key) % 12 + 12) % 12;   // a fifth up for each sharp
+        const int letter = ((4 * key) % 7 + 7) % 7;  // and four letters
+        // The tonic's staff position (C4 at -6), a C flat written on C5.
+        const int diff = P - natural[letter];
+        const int line = -6 + letter + (diff > 6 ? 7 : diff < -6 ? -7 : 0);
+        EXPECT_EQ(Head(At100(line, 60 + P, key), J), Strings{"NoteHead 1 (100,800) x(2,2)"});
+        EXPECT_EQ(Head(At100(line + 6, 71 + P, key), J), Strings{"NoteHead 7 (100,800) x(2,2)"});
+        EXPECT_EQ(Head(At100(line + 7, 72 + P, key), J), (Strings{"NoteHead 1 (100,800) x(2,2)", dotAbove}));
+        EXPECT_EQ(Head(At100(line - 1, 59 + P, key), J), (Strings{"NoteHead 7 (100,800) x(2,2)", dotBelow}));
+    }
+}
+
 TEST(NumberedStrip, KeyAccidentalsFollowTheOrderOfSharpsAndFlats) {
     const std::vector<std::tuple<int, int, std::string>> cases = {
         {1, 4, "Sharp"}, {1, 1, "null"}, {2, 1, "Sharp"}, {7, 7, "Sharp"}, {6, 7, "null"},

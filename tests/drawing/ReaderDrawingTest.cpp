@@ -30,14 +30,22 @@ namespace {
 
 struct Stored {
     std::size_t notes = 0, rests = 0;
+    std::size_t accidentals = 0;  // written: neither UnShow nor the plain note's 0
+    std::size_t clefChanges = 0;
 };
 
 Stored StoredIn(const std::vector<Overture::Meas>& measures) {
     Stored s;
     for (const auto& m : measures)
-        for (const auto& data : m.measBdatData)
+        for (const auto& data : m.measBdatData) {
+            s.clefChanges += data.clefData.size();
             for (const auto& container : data.noteData)
-                for (const auto& n : container) (n.isNote ? s.notes : s.rests)++;
+                for (const auto& n : container) {
+                    (n.isNote ? s.notes : s.rests)++;
+                    s.accidentals += n.isNote && n.noteAccidental != E::AccidentalType::UnShow &&
+                                     n.noteAccidental != E::AccidentalType::Accidental_Normal;
+                }
+        }
     return s;
 }
 
@@ -56,11 +64,13 @@ std::size_t ReferenceNotes(const fs::path& file) {
     return ReadReference(ref, 1).notes.size() + ReadReference(ref, 2).notes.size();
 }
 
-std::size_t HeadsDrawn(const Scene& scene) {
-    std::size_t heads = 0;
-    for (const auto& child : scene.NoteData()->children()) heads += child->name() == "NoteHead";
-    return heads;
+std::size_t Drawn(const Scene& scene, const std::string& name) {
+    std::size_t count = 0;
+    for (const auto& child : scene.NoteData()->children()) count += child->name() == name;
+    return count;
 }
+
+std::size_t HeadsDrawn(const Scene& scene) { return Drawn(scene, "NoteHead"); }
 
 // One load through the installed drawing, then the frame that removes the previous drawing.
 template <class Reader>
@@ -120,6 +130,7 @@ TEST(ReaderDrawing, EveryFixtureDrawsOnTheNumberedStripInBothModesWithADigitPerN
         const Stored stored = StoredIn(movable.measData);
         EXPECT_EQ(HeadsDrawn(scene), stored.notes + stored.rests);
         EXPECT_EQ(stored.notes, ReferenceNotes(file));
+        EXPECT_EQ(Drawn(scene, "Accidental"), stored.accidentals);  // movable do shows no key's own
         Load<Overture::OveParse3>(scene, file, E::JwpNote::GuDingJianPu);
     }
     EXPECT_TRUE(scene.ErrorsWith("Load ").empty()) << scene.ErrorsWith("Load ").front();
@@ -132,13 +143,16 @@ TEST(ReaderDrawing, EveryFixtureDrawsOnTheStaffStripInEveryStaffModeWithAHeadPer
         for (E::JwpNote mode : {E::JwpNote::WuXianPu, E::JwpNote::ShouDiaoJWP, E::JwpNote::GuDingJWP}) {
             SCOPED_TRACE(int(mode));
             const auto staff = Load<Overture::OveParse>(scene, file, mode);
-            const std::size_t notes = StoredIn(staff.measData).notes;
-            EXPECT_EQ(HeadsDrawn(scene), notes);
-            EXPECT_EQ(notes, ReferenceNotes(file));
+            const Stored stored = StoredIn(staff.measData);
+            EXPECT_EQ(HeadsDrawn(scene), stored.notes);
+            EXPECT_EQ(stored.notes, ReferenceNotes(file));
+            // Every written accidental, cautionary ones too; the head clefs and every change.
+            EXPECT_EQ(Drawn(scene, "Accidental"), stored.accidentals);
+            EXPECT_EQ(Drawn(scene, "Clef"), 2 + stored.clefChanges);
         }
     }
-    // The only glyph without a template: the empty name of a clef change to neither treble nor bass.
-    EXPECT_EQ(scene.ErrorsWith("Load "), Strings(3, "Load Sprite/Sprite_ error!"));
+    // Every glyph has its template, every clef kind's included.
+    EXPECT_TRUE(scene.ErrorsWith("Load ").empty()) << scene.ErrorsWith("Load ").front();
 }
 
 TEST(ReaderDrawing, KeyFixtureShowsItsKeysAsLabelsAndAsSignatures) {
@@ -170,6 +184,32 @@ TEST(ReaderDrawing, KeyFixtureShowsItsKeysAsLabelsAndAsSignatures) {
                                                 {15, "bbbbbbb"}}));
 }
 
+// Measures 2 to 11 of note-accidental.ove: an F with a sharp, flat, natural, double sharp and
+// double flat, then the same as cautionary accidentals. Both strips show each accidental, on the
+// digit 4 (C major, no octave dot) in numbered notation.
+TEST(ReaderDrawing, NoteAccidentalFixtureShowsEveryAccidentalAndTheCautionaryOnes) {
+    const fs::path file = FixtureDir() / "note-accidental.ove";
+    const std::string expected = "2 Sharp,3 Flat,4 Reduction,5 DoubleSharps,6 DoubleFlat,7 Sharp,8 Flat,9 Reduction,"
+                                 "10 DoubleSharps,11 DoubleFlat,";
+    auto byMeasure = [](const drawing::ScoreDrawing& d, const Overture::StripReader& r, const std::string& name) {
+        std::string out;
+        for (const auto& g : d.glyphs())
+            if (g.name == name) out += std::to_string(MeasureAt(r, g.position.x + 20) + 1) + " " + g.content + ",";
+        return out;
+    };
+    {
+        Mode mode(E::JwpNote::WuXianPu);
+        Overture::OveParse staff;
+        EXPECT_EQ(byMeasure(Recorded(staff, file, drawing::RecordStaffStrip), staff, "Accidental"), expected);
+    }
+    Mode mode(E::JwpNote::ShouDiaoJianPu);
+    Overture::OveParse3 numbered;
+    const drawing::ScoreDrawing d = Recorded(numbered, file, drawing::RecordNumberedStrip);
+    EXPECT_EQ(byMeasure(d, numbered, "Accidental"), expected);
+    EXPECT_EQ(byMeasure(d, numbered, "NoteHead"), "1 4,2 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,");
+    EXPECT_TRUE(GlyphsNamed(d, "Dot").empty());
+}
+
 TEST(ReaderDrawing, EveryFixtureDrawsOnBothPageVariantsWithAHeadPerNoteAndARecordPerLine) {
     Scene scene;
     std::size_t twoStaffFiles = 0;
@@ -193,8 +233,7 @@ TEST(ReaderDrawing, EveryFixtureDrawsOnBothPageVariantsWithAHeadPerNoteAndARecor
         }
     }
     EXPECT_EQ(twoStaffFiles, 7u);
-    // As on the staff strip: a clef change to neither treble nor bass, once per staff drawing.
-    EXPECT_EQ(scene.ErrorsWith("Load "), Strings(2, "Load Sprite/Sprite_ error!"));
+    EXPECT_TRUE(scene.ErrorsWith("Load ").empty()) << scene.ErrorsWith("Load ").front();
 }
 
 TEST(ReaderDrawing, HarmonyFixtureHasSixLinesOnItsPage) {

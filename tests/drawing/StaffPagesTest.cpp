@@ -10,6 +10,7 @@
 #include "drawing/page/StaffPages.h"
 #include "engine/GameObject.h"
 #include "tests/drawing/DrawingTestSupport.h"
+#include "tests/drawing/GlyphBoxes.h"
 
 using namespace drawing;
 using namespace drawing_test;
@@ -86,7 +87,7 @@ TEST(StaffPages, ALineHasItsStavesSystemLinesClefsKeysOpeningTimeOnEachStaffAndB
     // Each staff: its clef, its key at 85, then the opening 12/8 after that staff's own key.
     EXPECT_EQ(Describe(d.drawing.glyphs()),
               (Strings{"meas1 1 (120,1334) x(0.8,0.8)", "meas1 2 (320,1334) x(0.8,0.8)",
-                       "Clef TrebleClef (55,1300) x(3,3)", "Clef BassClef (55,1170) x(3,3)",
+                       "Clef TrebleClef (55,1288) x(3,3)", "Clef BassClef (55,1182) x(3,3)",
                        "KeySharp Sharp (85,1324) x(2.5,2.5)", "KeySharp Sharp (94,1306) x(2.5,2.5)",
                        "Time 1 (113,1312) x(1.5,1.5)", "Time 2 (128,1312) x(1.5,1.5)", "Time 8 (120.5,1288) x(1.5,1.5)",
                        "KeyFlat Flat (85,1164) x(2.5,2.5)", "KeyFlat Flat (94,1182) x(2.5,2.5)",
@@ -185,6 +186,32 @@ TEST(StaffPages, BarLineFormsRepeatDotsVoltasAndRepeatMarksFromTheMeasureEdges) 
                        "DS DS (290,1344) x(2,2)", "DC DC (290,1344) x(2,2)", "Fine Fine (300,1344) x(2,2)"}));
 }
 
+// Seven signs of every row, as a line's key (sharps and flats) and as a change inside the line
+// (all rows): the upper staff in the row's clef, the lower staff in C.
+TEST(StaffPages, KeySignatureRowsOfBothClefs) {
+    for (const KeyRow& row : kKeyRows) {
+        SCOPED_TRACE("key " + std::to_string(row.key) + " clef " + std::to_string(int(row.clef)));
+        Book b(1, 1, 2);
+        const bool naturals = row.key >= 10 || row.key <= -10;  // a line's key is a count of sharps or flats
+        b.line(0, 0).staff[0].clef = row.clef;
+        b.line(0, 0).staff[0].key = naturals ? 0 : row.key;
+        Meas& m = b.meas(0, 0, 1);
+        m.key = row.key;
+        m.clef[0] = row.clef;
+        m.clef[1] = C::Clef_Alto;
+        const Strings signs = Named(RecordStaffPages(b.score).drawing, {"KeySharp", "KeyFlat", "KeyReduction"});
+        Strings expected = KeySigns(row, 330, 1300);  // x0 = 320 + 10
+        if (!naturals) {
+            // The line's key at leftXoffset + margin + 60.
+            const Strings start = KeySigns(row, 85, 1300);
+            expected.insert(expected.begin(), start.begin(), start.end());
+        }
+        Strings got;
+        for (const std::string& s : signs) got.push_back(s.substr(0, s.rfind(' ')));  // without the scale
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(StaffPages, TimeAndKeyChangesInsideALineOnEveryStaffOfALaterPage) {
     struct Case {
         std::string what;
@@ -221,12 +248,29 @@ TEST(StaffPages, TimeAndKeyChangesInsideALineOnEveryStaffOfALaterPage) {
     }
 }
 
-TEST(StaffPages, LineStartClefsOfNeitherKindRepeatTheStaffAboveFromTreble) {
+// Every clef kind at a line start and as a change, its glyph's origin on the line it names.
+TEST(StaffPages, EveryClefKindStandsOnTheLineItNames) {
+    for (const ClefKind& k : kEveryClef) {
+        SCOPED_TRACE(k.glyph + std::string(" on line ") + std::to_string(k.line));
+        Book b;
+        b.line(0, 0).staff[0].clef = b.line(0, 0).staff[1].clef = k.clef;
+        b.line(0, 0).meas[0].measBdatData[1].clefData = {{200, k.clef}};
+        const std::string top = Num(1300.0f + 12.0f * static_cast<float>(k.line - 3));
+        const std::string bottom = Num(1170.0f + 12.0f * static_cast<float>(k.line - 3));
+        EXPECT_EQ(Named(RecordStaffPages(b.score).drawing, {"Clef"}),
+                  (Strings{"Clef " + std::string(k.glyph) + " (55," + top + ") x(3,3)",
+                           "Clef " + std::string(k.glyph) + " (55," + bottom + ") x(3,3)",
+                           "Clef " + std::string(k.glyph) + " (180," + bottom + ") x(1.5,1.5)"}));
+    }
+}
+
+TEST(StaffPages, LineStartClefsOfNoKindRepeatTheStaffAboveFromTreble) {
+    const C none = static_cast<C>(20);
     const std::vector<std::pair<std::pair<C, C>, Strings>> cases = {
-        {{C::Clef_Treble, C::Clef_Alto}, {"TrebleClef", "TrebleClef"}},
-        {{C::Clef_Bass, C::Clef_UpAlto}, {"BassClef", "BassClef"}},
-        {{C::Clef_Alto, C::Clef_Bass}, {"TrebleClef", "BassClef"}},
-        {{C::Clef_Treble8va, C::Clef_Percussion1}, {"TrebleClef", "TrebleClef"}},
+        {{C::Clef_Treble, none}, {"TrebleClef", "TrebleClef"}},
+        {{C::Clef_Bass, none}, {"BassClef", "BassClef"}},
+        {{none, C::Clef_Bass}, {"TrebleClef", "BassClef"}},
+        {{C::Clef_Treble8va, C::Clef_Percussion1}, {"Treble8vaClef", "PercussionClef1"}},
     };
     for (const auto& [clefs, expected] : cases) {
         Book b;
@@ -273,7 +317,7 @@ TEST(StaffPages, ElementsTakeThePageOffsetAndTiesAndClefChangesTheStaffCentre) {
     EXPECT_FLOAT_EQ(curve[35].y, 306 + 0.75f * 13);
     EXPECT_EQ(Named(d.drawing, {"PedalDown"}), Strings{"PedalDown PedalDown (1160,110) x(2,2)"});
     const Strings clefs = Named(d.drawing, {"Clef"});
-    EXPECT_EQ(clefs.back(), "Clef TrebleClef (1180,170) x(1.5,1.5)");
+    EXPECT_EQ(clefs.back(), "Clef TrebleClef (1180,158) x(1.5,1.5)");
 }
 
 TEST(StaffPages, LinesOfOneStaffDrawItAloneAndStavesPastTheSecondAreNotDrawn) {
@@ -288,7 +332,7 @@ TEST(StaffPages, LinesOfOneStaffDrawItAloneAndStavesPastTheSecondAreNotDrawn) {
     EXPECT_EQ(lines[6], "Line w1 (25,1324) (25,1276)");
     EXPECT_EQ(lines.back(), "Line w5 (975,1324) (975,1276)");
     EXPECT_EQ(Named(d.drawing, {"Dot", "Clef", "Brace", "Time"}),
-              (Strings{"Dot Dot (122,1306) x(1,1)", "Dot Dot (122,1294) x(1,1)", "Clef TrebleClef (55,1300) x(3,3)",
+              (Strings{"Dot Dot (122,1306) x(1,1)", "Dot Dot (122,1294) x(1,1)", "Clef TrebleClef (55,1288) x(3,3)",
                        "Time 4 (95,1312) x(1.5,1.5)", "Time 4 (95,1288) x(1.5,1.5)"}));
     EXPECT_EQ(Describe(d.staffLines), Strings{"0/0 25..975 1324..1276"});
     EXPECT_EQ(d.pages[0].downY, 1276);

@@ -10,6 +10,7 @@
 #include "drawing/staff/StaffNotes.h"
 #include "drawing/strip/StaffStrip.h"
 #include "tests/drawing/DrawingTestSupport.h"
+#include "tests/drawing/GlyphBoxes.h"
 
 using namespace drawing;
 using namespace drawing_test;
@@ -60,8 +61,8 @@ TEST(StaffStrip, OneMeasureHasFiveLinesPerTrackItsBarLinesNumberAndHeadClefs) {
                        "Line w1 (0,703) (260,703)", "Line w1 (0,691) (260,691)", "Line w1 (60,869) (60,691)",
                        "Line w4 (260,869) (260,691)"}));
     // No brace; the number 10 px into the measure; the clefs last.
-    EXPECT_EQ(Describe(d.glyphs()), (Strings{"meas1 1 (70,879) x(0.8,0.8)", "Clef TrebleClef (30,845) x(3,3)",
-                                             "Clef BassClef (30,715) x(3,3)"}));
+    EXPECT_EQ(Describe(d.glyphs()), (Strings{"meas1 1 (70,879) x(0.8,0.8)", "Clef TrebleClef (30,833) x(3,3)",
+                                             "Clef BassClef (30,727) x(3,3)"}));
 
     // A repeat barline's dots at staff size.
     Staff r;
@@ -69,12 +70,28 @@ TEST(StaffStrip, OneMeasureHasFiveLinesPerTrackItsBarLinesNumberAndHeadClefs) {
     EXPECT_EQ(GlyphsNamed(RecordStaffStrip(r.score), "Dot").front(), "Dot Dot (63,851) x(1.5,1.5)");
 }
 
-TEST(StaffStrip, AHeadClefNeitherTrebleNorBassRepeatsTheTrackAboveIncludingAMissingTrackHead) {
+// Every clef kind at the strip's head and as a change (at cue size, 20 px before its x), its
+// glyph's origin on the line the clef names.
+TEST(StaffStrip, EveryClefKindStandsOnTheLineItNames) {
+    for (const ClefKind& k : kEveryClef) {
+        SCOPED_TRACE(k.glyph + std::string(" on line ") + std::to_string(k.line));
+        Staff s(1, {k.clef, k.clef});
+        s.measures[0].measBdatData[1].clefData = {{150, k.clef}};
+        const std::string top = Num(845.0f + 12.0f * static_cast<float>(k.line - 3));
+        const std::string bottom = Num(715.0f + 12.0f * static_cast<float>(k.line - 3));
+        EXPECT_EQ(GlyphsNamed(RecordStaffStrip(s.score), "Clef"),
+                  (Strings{"Clef " + std::string(k.glyph) + " (130," + bottom + ") x(1.5,1.5)",
+                           "Clef " + std::string(k.glyph) + " (30," + top + ") x(3,3)",
+                           "Clef " + std::string(k.glyph) + " (30," + bottom + ") x(3,3)"}));
+    }
+}
+
+TEST(StaffStrip, AHeadClefOfNoKindRepeatsTheTrackAboveIncludingAMissingTrackHead) {
+    const C none = static_cast<C>(20);
     const std::vector<std::pair<std::vector<C>, Strings>> cases = {
         {{C::Clef_Treble, C::Clef_Bass}, {"TrebleClef", "BassClef"}},
-        {{C::Clef_Bass, C::Clef_Alto}, {"BassClef", "BassClef"}},
-        {{C::Clef_Alto, C::Clef_Treble}, {"", "TrebleClef"}},
-        {{C::Clef_Treble8va, C::Clef_Bass8vb}, {"", ""}},
+        {{C::Clef_Bass, none}, {"BassClef", "BassClef"}},
+        {{none, C::Clef_Alto}, {"", "CClef"}},
         {{C::Clef_Bass}, {"BassClef", "BassClef"}},  // a single-track file: no track head 1
     };
     for (const auto& [clefs, expected] : cases) {
@@ -100,9 +117,24 @@ TEST(StaffStrip, StavesBeyondTheSecondAreNeverDrawn) {
     const ScoreDrawing d = RecordStaffStrip(s.score);
     EXPECT_EQ(Lines(d).size(), 1u + 10 + 1 + 1 + 2);  // root, two staves, bar lines, two stems
     EXPECT_EQ(GlyphsNamed(d, "Time").size(), 4u);
-    EXPECT_EQ(GlyphsNamed(d, "Clef"), (Strings{"Clef TrebleClef (130,845) x(1.5,1.5)", "Clef TrebleClef (130,715) x(1.5,1.5)",
-                                               "Clef TrebleClef (30,845) x(3,3)", "Clef BassClef (30,715) x(3,3)"}));
+    EXPECT_EQ(GlyphsNamed(d, "Clef"), (Strings{"Clef TrebleClef (130,833) x(1.5,1.5)", "Clef TrebleClef (130,703) x(1.5,1.5)",
+                                               "Clef TrebleClef (30,833) x(3,3)", "Clef BassClef (30,727) x(3,3)"}));
     EXPECT_EQ(GlyphsNamed(d, "NoteHead").size(), 2u);
+}
+
+// Seven signs of every row on a treble staff and a bass staff: track 0's signs.
+TEST(StaffStrip, KeySignatureRowsOfBothClefs) {
+    for (const KeyRow& row : kKeyRows) {
+        SCOPED_TRACE("key " + std::to_string(row.key) + " clef " + std::to_string(int(row.clef)));
+        Staff s;
+        Meas& m = s.measures[0];
+        m.key = row.key;
+        m.clef = {row.clef, C::Clef_Alto};
+        Strings signs;
+        for (const auto& g : RecordStaffStrip(s.score).glyphs())
+            if (g.name.rfind("Key", 0) == 0) signs.push_back(g.name + " " + g.content + " " + At(g.position));
+        EXPECT_EQ(signs, KeySigns(row, 70, 845));
+    }
 }
 
 TEST(StaffStrip, KeySignaturesAfterTheTimeSignatureOnTrebleAndBassStaves) {
@@ -177,8 +209,16 @@ TEST(StaffStrip, HeadsWithTheirDegreeDotsLedgerLinesAndAccidentals) {
           "Accidental Flat (85,857) x(2.5,2.5)"}},
         {"a double sharp on its note", with(At(1), [](Note& n) { n.noteAccidental = E::AccidentalType::Accidental_DoubleSharp; }),
          W, {"NoteHead BlackNote (100,851) x(1,1)", "Accidental DoubleSharps (85,851) x(2.5,2.5)"}},
-        {"no glyph for a cautionary accidental",
+        {"a cautionary sharp as a sharp",
          with(At(1), [](Note& n) { n.noteAccidental = E::AccidentalType::Accidental_Sharp_Caution; }), W,
+         {"NoteHead BlackNote (100,851) x(1,1)", "Accidental Sharp (85,851) x(2.5,2.5)"}},
+        {"a cautionary flat raised as a flat",
+         with(At(1), [](Note& n) { n.noteAccidental = E::AccidentalType::Accidental_Flat_Caution; }), W,
+         {"NoteHead BlackNote (100,851) x(1,1)", "Accidental Flat (85,857) x(2.5,2.5)"}},
+        {"a cautionary double flat as a double flat",
+         with(At(1), [](Note& n) { n.noteAccidental = E::AccidentalType::Accidental_DoubleFlat_Caution; }), W,
+         {"NoteHead BlackNote (100,851) x(1,1)", "Accidental DoubleFlat (85,851) x(2.5,2.5)"}},
+        {"nothing shown for UnShow", with(At(1), [](Note& n) { n.noteAccidental = E::AccidentalType::UnShow; }), W,
          {"NoteHead BlackNote (100,851) x(1,1)"}},
         {"the second ledger line above", At(8), W,
          {"NoteHead BlackNote (100,893) x(1,1)", "Line w1 (90,881) (110,881)", "Line w1 (90,893) (110,893)"}},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +36,8 @@
 #include "score/strip/OveParse.h"
 #include "score/strip/OveParse3.h"
 #include "scenes/ScoreLayerScene.h"
+#include "tests/drawing/GlyphBoxes.h"
+#include "tests/drawing/PagedScores.h"
 #include "tests/score/OveReference.h"
 #include "tests/support/AppHarness.h"
 
@@ -209,7 +213,13 @@ struct DrawnScore {
     std::shared_ptr<const LayerPicture> beforeMerge;
 
     template <class Reader>
-    DrawnScore(std::type_identity<Reader>, const std::string& file, E::JwpNote mode) {
+    DrawnScore(std::type_identity<Reader> reader, const std::string& file, E::JwpNote mode)
+        : DrawnScore(reader, ovefixtures::ReadBytes(ovefixtures::FixtureDir() / file), mode) {}
+
+    // `read`, when given, sees the reader after its load.
+    template <class Reader>
+    DrawnScore(std::type_identity<Reader>, const std::vector<std::uint8_t>& bytes, E::JwpNote mode,
+               const std::function<void(const Reader&)>& read = {}) {
         engine::Screen::width = 1920;
         engine::Screen::height = 1080;
         Reader reader;  // lays the strip out for the screen
@@ -218,8 +228,9 @@ struct DrawnScore {
         ScenePublicVar::Finger = engine::GameObject::Find("Finger");
         const E::JwpNote saved = Overture::OveData::jwp;
         Overture::OveData::jwp = mode;
-        EXPECT_TRUE(reader.OveFile2(ovefixtures::ReadBytes(ovefixtures::FixtureDir() / file))) << reader.lastError;
+        EXPECT_TRUE(reader.OveFile2(bytes)) << reader.lastError;
         Overture::OveData::jwp = saved;
+        if (read) read(reader);
         beforeMerge = LayerPicture::Of(*layer);
         app.StepFrames(1);  // the lines merge
     }
@@ -414,5 +425,232 @@ TEST(ScoreLayerPicture, APagePictureShowsItsLinesAndHeads) {
             EXPECT_TRUE(inked) << "head at " << at.x << "," << at.y;
         }
         EXPECT_GE(heads, 5u);
+    }
+}
+
+namespace {
+
+// The ink of one glyph of the drawing painted alone: the box of its pixels at least half dark, in
+// layer pixels (edges, y up).
+struct InkBox {
+    float left = NAN, right = NAN, bottom = NAN, top = NAN;
+    Vec2 centre() const { return {(left + right) / 2, (bottom + top) / 2}; }
+    float width() const { return right - left; }
+    float height() const { return top - bottom; }
+};
+
+InkBox InkOf(const engine::GameObject& glyph) {
+    const auto picture = LayerPicture::Of(glyph);
+    const engine::Rect b = picture->bounds();
+    const int left = static_cast<int>(std::floor(b.x)) - 2, top = static_cast<int>(std::ceil(b.yMax())) + 2;
+    host::desktop::FontLibrary fonts;
+    const PixelBuffer p = host::desktop::PaintOnWhite(*picture, fonts, left, top, static_cast<int>(b.width) + 6,
+                                                      static_cast<int>(b.height) + 6);
+    InkBox box;
+    for (int r = 0; r < p.height(); ++r)
+        for (int c = 0; c < p.width(); ++c) {
+            if (Luma(p, c, r) >= 128) continue;
+            const float x = static_cast<float>(left + c), y = static_cast<float>(top - r);
+            box.left = std::isnan(box.left) ? x - 0.5f : std::min(box.left, x - 0.5f);
+            box.right = std::isnan(box.right) ? x + 0.5f : std::max(box.right, x + 0.5f);
+            box.bottom = std::isnan(box.bottom) ? y - 0.5f : std::min(box.bottom, y - 0.5f);
+            box.top = std::isnan(box.top) ? y + 0.5f : std::max(box.top, y + 0.5f);
+        }
+    return box;
+}
+
+// The glyph copy named `name` placed at `at`, or nullptr.
+const engine::GameObject* GlyphAt(const DrawnScore& score, const std::string& name, Vec2 at) {
+    for (const auto* s : score.layer->GetComponentsInChildren<engine::SpriteRenderer>()) {
+        const engine::GameObject* o = s->gameObject();
+        const Vec2 p = o->WorldPosition();
+        if (o->name() == name && std::fabs(p.x - at.x) < 0.01f && std::fabs(p.y - at.y) < 0.01f) return o;
+    }
+    return nullptr;
+}
+
+// Where a clef drawn at (x, staff middle line) at `scale` must show its ink: across its box
+// centred on x, and with its glyph's origin on the line its kind names.
+void ExpectClefInk(const DrawnScore& score, Overture::OveEnum::ClefType clef, float x, float middle, float scale) {
+    const drawing_test::ClefKind& kind = drawing_test::KindOf(clef);
+    SCOPED_TRACE(std::string(kind.glyph) + " on line " + std::to_string(kind.line) + " at " + std::to_string(x) +
+                 "," + std::to_string(middle) + " scale " + std::to_string(scale));
+    const float line = middle + 12.0f * static_cast<float>(kind.line - 3);
+    const engine::GameObject* glyph = GlyphAt(score, "Clef", {x, line});
+    ASSERT_TRUE(glyph) << "no clef at the line its kind names";
+    const drawing_test::GlyphBox& g = drawing_test::BoxOf(kind.glyph);
+    const float space = 12 * scale / 3;  // staff size at scale 3
+    const InkBox ink = InkOf(*glyph);
+    EXPECT_NEAR(ink.left, x - g.width * space / 2, 1.5f);
+    EXPECT_NEAR(ink.right, x + g.width * space / 2, 1.5f);
+    EXPECT_NEAR(ink.bottom, line - g.origin * space, 1.5f);
+    EXPECT_NEAR(ink.top, line + (g.height - g.origin) * space, 1.5f);
+}
+
+}  // namespace
+
+// A score of every clef kind, as head clefs, line-start clefs and changes at cue size, on the staff
+// strip and the staff pages: each clef's ink stands where the drawing places it, with its origin on
+// the line it names. VELTO_SCREENSHOTS names a folder for the score as "every-clef.ove".
+TEST(ScorePicture, EveryClefKindStandsOnItsLineOnTheStripAndThePage) {
+    const evo::Bytes bytes = drawing_test::EveryClefScore().Build();
+    if (const char* folder = std::getenv("VELTO_SCREENSHOTS"))
+        std::ofstream(std::filesystem::path(folder) / "every-clef.ove", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::vector<std::tuple<E::ClefType, float, float, float>> expected;  // clef, x, middle line, scale
+    {
+        const DrawnScore strip(std::type_identity<Overture::OveParse>{}, bytes, E::JwpNote::WuXianPu,
+                               std::function<void(const Overture::OveParse&)>([&](const Overture::OveParse& r) {
+                                   for (int t = 0; t < 2; ++t) {
+                                       const float middle = r.staffCenter - 130.0f * static_cast<float>(t);
+                                       expected.emplace_back(r.trakHead.at(std::size_t(t)).clef, 30, middle, 3);
+                                       for (const Overture::Meas& m : r.measData)
+                                           for (const Overture::Clef& c : m.measBdatData.at(std::size_t(t)).clefData)
+                                               expected.emplace_back(c.clefType, c.clefXOffset - 20, middle, 1.5f);
+                                   }
+                               }));
+        ASSERT_EQ(expected.size(), 2u + 12u);
+        for (const auto& [clef, x, middle, scale] : expected) ExpectClefInk(strip, clef, x, middle, scale);
+    }
+    expected.clear();
+    const DrawnScore pages(std::type_identity<Overture::OveParse2>{}, bytes, E::JwpNote::WuXianPu,
+                           std::function<void(const Overture::OveParse2&)>([&](const Overture::OveParse2& r) {
+                               const Overture::Page& page = r.pageData.at(0);
+                               for (const Overture::Line& line : page.line)
+                                   for (int t = 0; t < 2; ++t) {
+                                       const Overture::Staff& staff = line.staff.at(std::size_t(t));
+                                       const auto middle = static_cast<float>(staff.centerOffsetY);
+                                       expected.emplace_back(staff.clef, line.leftXoffset + page.leftMargin + 30,
+                                                             middle, 3);
+                                       for (const Overture::Meas& m : line.meas)
+                                           for (const Overture::Clef& c : m.measBdatData.at(std::size_t(t)).clefData)
+                                               expected.emplace_back(c.clefType, c.clefXOffset - 20, middle, 1.5f);
+                                   }
+                           }));
+    ASSERT_EQ(expected.size(), 8u + 12u);
+    for (const auto& [clef, x, middle, scale] : expected) ExpectClefInk(pages, clef, x, middle, scale);
+}
+
+namespace {
+
+// Where a note's head (a digit or a staff head) and its accidental must show their ink: each
+// centred on the place the drawing gives it, at its size, the accidental left of the head.
+struct NoteInk {
+    Vec2 head;
+    float headHeight;
+    const char* accidental;  // nullptr for none
+    Vec2 accidentalAt;
+    float accidentalScale;
+};
+
+const char* AccidentalOf(E::AccidentalType a) {
+    switch (static_cast<int>(a) % 8) {  // a cautionary accidental (9 to 13) shows as the plain one
+    case 1: return "Sharp";
+    case 2: return "Flat";
+    case 3: return "Reduction";
+    case 4: return "DoubleSharps";
+    case 5: return "DoubleFlat";
+    default: return nullptr;
+    }
+}
+
+void ExpectNoteInk(const DrawnScore& score, const NoteInk& n) {
+    SCOPED_TRACE("note at " + std::to_string(n.head.x) + "," + std::to_string(n.head.y));
+    const engine::GameObject* head = GlyphAt(score, "NoteHead", n.head);
+    ASSERT_TRUE(head);
+    const InkBox h = InkOf(*head);
+    EXPECT_NEAR(h.centre().x, n.head.x, 1);
+    EXPECT_NEAR(h.centre().y, n.head.y, 1);
+    EXPECT_NEAR(h.height(), n.headHeight, 1.5f);
+    if (!n.accidental) return;
+    SCOPED_TRACE(n.accidental);
+    const engine::GameObject* accidental = GlyphAt(score, "Accidental", n.accidentalAt);
+    ASSERT_TRUE(accidental);
+    const InkBox a = InkOf(*accidental);
+    const drawing_test::GlyphBox& g = drawing_test::BoxOf(n.accidental);
+    EXPECT_NEAR(a.centre().x, n.accidentalAt.x, 1);
+    EXPECT_NEAR(a.centre().y, n.accidentalAt.y, 1);
+    // A thin stroke's end, as a flat's stem, may fall under half cover.
+    EXPECT_NEAR(a.width(), g.width * g.space * n.accidentalScale, 2);
+    EXPECT_NEAR(a.height(), g.height * g.space * n.accidentalScale, 2);
+    // Left of its head: wholly left of its middle (a wide accidental may touch a whole note).
+    EXPECT_LT(a.centre().x, h.left);
+    EXPECT_LT(a.right, h.centre().x);
+}
+
+// Every note of the strip's or the page's measures, with the measure's page offset.
+template <class Visit>
+void EachNote(const std::vector<Overture::Meas>& measures, float pageOffset, const Visit& visit) {
+    for (const Overture::Meas& m : measures)
+        for (std::size_t t = 0; t < std::min<std::size_t>(2, m.measBdatData.size()); ++t)
+            for (const auto& chord : m.measBdatData[t].noteData)
+                for (const Overture::Note& n : chord)
+                    if (n.isNote) visit(n, pageOffset);
+}
+template <class Visit>
+void EachNote(const std::vector<Overture::Page>& pages, const Visit& visit) {
+    float w = 0;
+    for (const Overture::Page& page : pages) {
+        for (const Overture::Line& line : page.line) EachNote(line.meas, w, visit);
+        w += static_cast<float>(page.pageWidth);
+    }
+}
+
+}  // namespace
+
+// note-accidental.ove, every accidental plain and cautionary, on each layout: every head or digit
+// centred on its note's place at its size, every accidental at its place left of it, at its size.
+TEST(ScorePicture, HeadsAndAccidentalsStandWhereTheirNotesPlaceThem) {
+    const auto bytes = ovefixtures::ReadBytes(ovefixtures::FixtureDir() / "note-accidental.ove");
+    std::vector<NoteInk> notes;
+    // Numbered digits 12 px high at scale 1; staff heads a space high.
+    const auto numbered = [&notes](float headScale, float accidentalDx) {
+        return [&notes, headScale, accidentalDx](const Overture::Note& n, float w) {
+            notes.push_back({{n.noteX + w, n.noteY}, 12 * headScale, AccidentalOf(n.noteAccidental),
+                             {n.noteX + w + accidentalDx, n.noteY + 10}, 1.8f});
+        };
+    };
+    const auto staff = [&notes](const Overture::Note& n, float w) {
+        const char* a = AccidentalOf(n.noteAccidental);
+        const bool flat = a && std::string(a) == "Flat";  // raised half a space
+        notes.push_back({{n.noteX + w, n.noteY}, 12, a, {n.noteX + w - 15, n.noteY + (flat ? 6.0f : 0.0f)}, 2.5f});
+    };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<DrawnScore>()> draw;
+    };
+    const Case cases[] = {
+        {"numbered strip", [&] {
+             return std::make_unique<DrawnScore>(
+                 std::type_identity<Overture::OveParse3>{}, bytes, E::JwpNote::ShouDiaoJianPu,
+                 std::function<void(const Overture::OveParse3&)>(
+                     [&](const Overture::OveParse3& r) { EachNote(r.measData, 0, numbered(2, -17)); }));
+         }},
+        {"staff strip", [&] {
+             return std::make_unique<DrawnScore>(
+                 std::type_identity<Overture::OveParse>{}, bytes, E::JwpNote::WuXianPu,
+                 std::function<void(const Overture::OveParse&)>(
+                     [&](const Overture::OveParse& r) { EachNote(r.measData, 0, staff); }));
+         }},
+        {"numbered pages", [&] {
+             return std::make_unique<DrawnScore>(
+                 std::type_identity<Overture::OveParse4>{}, bytes, E::JwpNote::ShouDiaoJianPu,
+                 std::function<void(const Overture::OveParse4&)>(
+                     [&](const Overture::OveParse4& r) { EachNote(r.pageData.vec(), numbered(1.8f, -20)); }));
+         }},
+        {"staff pages", [&] {
+             return std::make_unique<DrawnScore>(
+                 std::type_identity<Overture::OveParse2>{}, bytes, E::JwpNote::WuXianPu,
+                 std::function<void(const Overture::OveParse2&)>(
+                     [&](const Overture::OveParse2& r) { EachNote(r.pageData.vec(), staff); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        const auto score = c.draw();
+        ASSERT_EQ(notes.size(), 11u);
+        EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const NoteInk& n) { return n.accidental; }), 10);
+        for (const NoteInk& n : notes) ExpectNoteInk(*score, n);
     }
 }

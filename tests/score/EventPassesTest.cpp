@@ -34,10 +34,10 @@ std::string Text(const std::vector<MidEvent>& list) {
 }
 
 // The links FindRepeat writes into a list of `size` events holding the given codes at their indexes.
-std::map<int, int> Links(int size, const std::map<int, int>& codeAt) {
+std::map<int, int> Links(int size, const std::map<int, int>& codeAt, DsLink ds = DsLink::PastSegno) {
     std::vector<MidEvent> list(static_cast<std::size_t>(size));
     for (auto [index, code] : codeAt) list[static_cast<std::size_t>(index)].eventType = static_cast<std::uint8_t>(code);
-    FindRepeat(list);
+    FindRepeat(list, ds);
     std::map<int, int> links;
     for (auto [index, code] : codeAt) links[index] = list[static_cast<std::size_t>(index)].vaule2;
     return links;
@@ -87,6 +87,9 @@ TEST(EventPasses, MarkerLinksAreIndexesPlusOne) {
     EXPECT_EQ(Links(32, {{2, 252}, {30, 249}}), (std::map<int, int>{{2, 0}, {30, 3}}));
     EXPECT_EQ(Links(32, {{0, 252}, {30, 250}}), (std::map<int, int>{{0, 0}, {30, 1}}));
     EXPECT_EQ(Links(32, {{30, 250}}), (std::map<int, int>{{30, 31}}));
+    // Or to the segno itself; without one, still one past itself.
+    EXPECT_EQ(Links(32, {{2, 252}, {30, 249}, {31, 250}}, DsLink::Segno), (std::map<int, int>{{2, 0}, {30, 2}, {31, 2}}));
+    EXPECT_EQ(Links(32, {{30, 250}}, DsLink::Segno), (std::map<int, int>{{30, 31}}));
 }
 
 TEST(EventPasses, FingeringItemsFingerTheNextNotesInTimeOrder) {

@@ -252,7 +252,6 @@ TEST(EvoConversion, ValuesThatWouldDivideByZeroAreLoadErrors) {
     } cases[] = {
         {"tempo below one beat per minute", [](MeasureSpec& m) { m.tempo = 0; }},
         {"meter of no beats", [](MeasureSpec& m) { m.numerator = 0; }},
-        {"line of no width", [](MeasureSpec& m) { m.barLength = 0; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -261,6 +260,20 @@ TEST(EvoConversion, ValuesThatWouldDivideByZeroAreLoadErrors) {
         GuitarOveParse p;
         EXPECT_THROW(p.OveFile(s.Build()), OveError);
     }
+}
+
+// Bar lengths that add up to 0 leave each measure its signature width: the score still plays.
+TEST(EvoConversion, ALineOfNoWidthGivesItsMeasuresTheirSignatureWidth) {
+    evo::Score s = OneMeasure({}, {evo::Container(Quarter(60)), evo::Container(Quarter(62, 480, 256))});
+    s.measures.push_back(s.measures[0]);
+    for (MeasureSpec& m : s.measures) m.barLength = 0;
+    GuitarOveParse p;
+    p.OveFile(s.Build());
+    // The first measure's key and time (18 + 18), the second's unchanged time (3).
+    EXPECT_EQ(p.measData.at(0).measLength, 36.0f);
+    EXPECT_EQ(p.measData.at(1).measStartX, 36.0f);
+    EXPECT_EQ(p.measData.at(1).measLength, 3.0f);
+    EXPECT_EQ(Describe(p.midis), "60@0-46 /60@46 62@48-94 /62@94 60@96-142 /60@142 62@144-190 /62@190 /0@191 /-1@202");
 }
 
 TEST(EvoConversion, TicksOutOfRangeAreRefused) {

@@ -304,7 +304,7 @@ TEST(PagedLoad, RepeatsEndingsAndJumpsAreLinkedAcrossPages) {
     Read<OveParse4> read(s);
     ASSERT_TRUE(read.ok) << read.reader.lastError;
     const std::vector<MidEvent>& events = read.reader.midiEvList;
-    ExpectFormLinked(events);
+    ExpectFormLinked(events, 1);
     using RT = OveEnum::RepeatType;
     const PagedReader& r = read.reader;
     EXPECT_EQ(MeasOf(r, 0, 0, 0).repeat, std::vector<RT>{RT::Repeat_Segno});

@@ -66,8 +66,8 @@ TEST(PagedNotes, ANumberedChordStandsByPitchOnItsStaffWhileItsEventsKeepFileOrde
     ASSERT_TRUE(read.ok) << read.reader.lastError;
     const auto& chord = First(read).noteData.at(0);
     ASSERT_EQ(chord.size(), 3u);
-    // The double flat is drawn two lower and not shown; the event keeps the written pitch.
-    const int mids[] = {58, 64, 67};
+    // The double flat stays written, on the pitch that sounds it.
+    const int mids[] = {60, 64, 67};
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(chord[k].noteMid, mids[k]);
@@ -76,7 +76,7 @@ TEST(PagedNotes, ANumberedChordStandsByPitchOnItsStaffWhileItsEventsKeepFileOrde
         EXPECT_FLOAT_EQ(chord[k].noteX, X(100));
         EXPECT_EQ(chord[k].startTime, 0);
     }
-    EXPECT_EQ(chord[0].noteAccidental, AT::UnShow);
+    EXPECT_EQ(chord[0].noteAccidental, AT::Accidental_DoubleFlat);
     EXPECT_EQ(Events(read.reader.midiEvList, kNotes), "144@0:64 144@0:60 144@0:67 128@460:64 128@460:60 128@460:67");
     for (const MidEvent& e : read.reader.midiEvList)
         if (e.eventType == 144) {
@@ -216,6 +216,10 @@ TEST(PagedNotes, ATieAcrossPagesSoundsOnceUntilTheChainEnds) {
     EXPECT_EQ(Events(read.reader.midiEvList, kNotes), "144@7200:64 128@8140:64");
     EXPECT_EQ(Track(read, 0, 1, 1, 0).tieData.at(0).staff, 0);
     EXPECT_EQ(Track(read, 1, 0, 0, 0).tieData.at(0).staff, -1);
+    // A tie start that nothing continues sounds 240 ticks past its own end.
+    Read<OveParse4> alone(OnPages({{evo::Container(start)}}));
+    ASSERT_TRUE(alone.ok) << alone.reader.lastError;
+    EXPECT_EQ(Events(alone.reader.midiEvList, kNotes), "144@1440:64 128@2140:64");
 }
 
 TEST(PagedNotes, BeamsAndHairpinsEndWithinTheirLine) {

@@ -109,15 +109,16 @@ inline int IndexOf(const std::vector<Overture::MidEvent>& events, int code) {
     return it == events.end() ? -1 : static_cast<int>(it - events.begin());
 }
 
-// The markers of FormScore in the sorted list, each linked to its target.
-inline void ExpectFormLinked(const std::vector<Overture::MidEvent>& events) {
+// The markers of FormScore in the sorted list, each linked to its target; the D.S. to its segno
+// (the strip readers) or one past it (the page readers).
+inline void ExpectFormLinked(const std::vector<Overture::MidEvent>& events, int dsPastSegno) {
     EXPECT_EQ(Events(events, kMarkers), "240@-2:0 252@-1:0 244@1919:0 243@3837:0 245@3839:0 249@5757:0 253@5759:0 "
                                         "246@5759:0 138@7679:120");
     auto linkOf = [&](int code) { return events[static_cast<std::size_t>(IndexOf(events, code))].vaule2; };
     EXPECT_EQ(linkOf(243), IndexOf(events, 240) + 1);
     EXPECT_EQ(linkOf(244), IndexOf(events, 245) + 1);
     EXPECT_EQ(linkOf(253), IndexOf(events, 246) + 1);
-    EXPECT_EQ(linkOf(249), IndexOf(events, 252) + 1);
+    EXPECT_EQ(linkOf(249), IndexOf(events, 252) + dsPastSegno);
 }
 
 }  // namespace stripkit

@@ -24,7 +24,7 @@ void ExpectLinkedForm() {
     Read<Reader> read(FormScore());
     ASSERT_TRUE(read.ok) << read.reader.lastError;
     const std::vector<MidEvent>& events = read.reader.midiEvList;
-    ExpectFormLinked(events);
+    ExpectFormLinked(events, 0);
     // At one tick the events keep their reading order: the note-off before a note-on, the time
     // signature after the markers of the same measure start.
     EXPECT_EQ(Events(events, {251}), "251@-1:4 251@1919:1000 251@3839:1000 251@5759:1000");

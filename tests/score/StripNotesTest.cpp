@@ -65,6 +65,8 @@ TEST(StripNotes, NoteOffs) {
     };
     ContainerSpec staccato = Quarter(60, 960, 500);
     staccato.articulations = {24};
+    ContainerSpec tiedStaccato = staccato;
+    tiedStaccato.notes[0].tie = 1;
     ContainerSpec tiny = Quarter(60);
     tiny.notes[0].length = 10;
     ContainerSpec spreadDown = Notes({{60, 0, 0, 0, 30}, {64, 2, 0, 0, 30}});
@@ -97,7 +99,8 @@ TEST(StripNotes, NoteOffs) {
         {"lengths past 3840 of a note type", {evo::Container(overlong), evo::Container(breve), evo::Container(odd)},
          "144@0:60 144@0:62 144@0:64 128@460:60 128@3820:62 128@3980:64"},
         {"a tied chain ends with its last note", {tied(0, 1), tied(480, 3), tied(960, 2)}, "144@0:60 128@1420:60"},
-        {"a tie that is never continued", {tied(0, 1)}, "144@0:60 128@460:60"},
+        {"a tie that is never continued: 240 past its end", {tied(0, 1)}, "144@0:60 128@700:60"},
+        {"a staccato tie start: 30 ticks", {evo::Container(tiedStaccato)}, "144@960:60 128@990:60"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -291,7 +294,7 @@ TEST(StripNotes, DuplicatesAndHeadsThatChooseTheHand) {
     EXPECT_EQ(ScenePublicVar::midiCountL, 1);
 }
 
-TEST(StripNotes, MovableDoRewritesNaturalsAndDoubleAccidentals) {
+TEST(StripNotes, MovableDoRewritesNaturalsAndKeepsDoubleAccidentals) {
     OveData::jwp = OveEnum::JwpNote::ShouDiaoJianPu;
     auto natural = [](int line) { return NoteSpec{60, line, 0, 0, 480, 0, 0x23}; };
     NoteSpec sharp = natural(2), doubleSharp{61, 4, 0, 0, 480, 0, 0x24};
@@ -311,8 +314,9 @@ TEST(StripNotes, MovableDoRewritesNaturalsAndDoubleAccidentals) {
         const auto& notes = Track(read).noteData;
         EXPECT_EQ(notes[0][0].noteAccidental, k.natural);
         EXPECT_EQ(notes[2][0].noteAccidental, AT::Accidental_Natural);  // cancels the sharp before it
-        EXPECT_EQ(notes[3][0].noteAccidental, AT::UnShow);
-        EXPECT_EQ(notes[3][0].noteMid, 63);
+        // The double sharp stays written; the pitch read already sounds it.
+        EXPECT_EQ(notes[3][0].noteAccidental, AT::Accidental_DoubleSharp);
+        EXPECT_EQ(notes[3][0].noteMid, 61);
         EXPECT_EQ(Events(read.reader.midiEvList, {144}).substr(Events(read.reader.midiEvList, {144}).rfind(' ') + 1),
                   "144@1440:61");
     }

@@ -1,5 +1,6 @@
 // Renders the score drawing's glyph templates: PNG images (white ink, coverage in alpha) with
-// their import settings, as "Sprite/Sprite_<name>.png" and "Sprite/Sprite_<name>.sprite.txt".
+// their import settings, as "Sprite/Sprite_<name>.png" and "Sprite/Sprite_<name>.sprite.txt"; a
+// music glyph's settings also name its code point.
 //
 //   glyphgen OUTPUT_DIR MUSIC_FONT DIGIT_FONT LETTER_FONT
 //
@@ -7,7 +8,8 @@
 // fonts. Each template is sized so that it has its intended size when drawn at the scale the
 // drawings ask for it at (one unit is one screen pixel), rendered at `pixelsPerUnit` texels per
 // unit for that scale, cropped to its ink with a one-texel margin, so its pivot is the centre
-// of the ink.
+// of the ink; a clef's pivot is instead its glyph origin's height (on the staff line it names),
+// at the centre of its ink across.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +48,8 @@ struct Glyph {
     float barHeight = 0;
     std::string degree;  // a digit set into the head
     bool hollow = false;  // the digit inked, the head cut back around it; else cut out of the head
+    bool pivotOnOrigin = false;  // the pivot at the height of the glyph's origin (its baseline)
+    char32_t code = 0;           // a music glyph's code point
 };
 
 std::string Utf8(char32_t c) {
@@ -68,7 +73,16 @@ constexpr float kStaffEm = 48;
 Size Staff(float drawnAtScale) { return {"", kStaffEm / drawnAtScale}; }
 
 Glyph Music(std::string name, char32_t code, Size size, int ppu = 2) {
-    return {std::move(name), Face::Music, Utf8(code), std::move(size), ppu};
+    Glyph g{std::move(name), Face::Music, Utf8(code), std::move(size), ppu};
+    g.code = code;
+    return g;
+}
+
+// A clef at staff size for scale 3, finely enough rendered for its origin to lie within a texel.
+Glyph Clef(std::string name, char32_t code) {
+    Glyph g = Music(std::move(name), code, Staff(3), 4);
+    g.pivotOnOrigin = true;
+    return g;
 }
 
 // The glyphs the score drawings ask for, by template name.
@@ -132,14 +146,26 @@ std::vector<Glyph> Table() {
     t.push_back(Music("64thTail", U'\uE246', Staff(2)));
     t.push_back(Music("128thTail", U'\uE248', Staff(2)));
     t.push_back(Music("256thTail", U'\uE24A', Staff(2)));
-    t.push_back(Music("TrebleClef", U'\uE050', Staff(3)));
-    t.push_back(Music("BassClef", U'\uE062', Staff(3)));
+    // Clefs, each with its origin on the line it names: G clefs on the second line, F clefs on the
+    // fourth, the C clef on the line its kind names (the drawing places it), percussion and TAB
+    // clefs on the middle line; the TAB clef is the one as high as a five-line staff.
+    t.push_back(Clef("TrebleClef", U'\uE050'));
+    t.push_back(Clef("Treble8vaClef", U'\uE053'));
+    t.push_back(Clef("Treble8vbClef", U'\uE052'));
+    t.push_back(Clef("BassClef", U'\uE062'));
+    t.push_back(Clef("Bass8vaClef", U'\uE065'));
+    t.push_back(Clef("Bass8vbClef", U'\uE064'));
+    t.push_back(Clef("CClef", U'\uE05C'));
+    t.push_back(Clef("PercussionClef1", U'\uE069'));
+    t.push_back(Clef("PercussionClef2", U'\uE06A'));
+    t.push_back(Clef("TabClef", U'\uE06E'));
     // Octave labels and the trill sign at cue size: the dashes of an octave line start 15 px in.
     t.push_back(Music("8va", U'\uE511', Staff(2)));
     t.push_back(Music("8vb", U'\uE51C', Staff(2)));
     t.push_back(Music("tr", U'\uE566', Staff(1.5f)));
-    t.push_back(Music("mordent", U'\uE56D', Staff(1.5f)));
-    t.push_back(Music("Short_Mordent", U'\uE56C', Staff(1.5f)));
+    // The inverted mordents without the vertical stroke, the mordent with it.
+    t.push_back(Music("mordent", U'\uE56C', Staff(1.5f)));
+    t.push_back(Music("Short_Mordent", U'\uE56D', Staff(1.5f)));
     t.push_back(Music("turn", U'\uE567', Staff(1.5f)));
     t.push_back(Music("Accent", U'\uE4A0', Staff(1)));
     t.push_back(Music("MarcatoDot", U'\uE4B0', Staff(2)));
@@ -157,10 +183,12 @@ struct Ink {
     bool empty() const { return x1 < x0; }
 };
 
-// Renders `text` at `pixels` px; the surface is ARGB8888 with coverage in alpha.
-SDL_Surface* Render(const std::string& fontFile, int pixels, const std::string& text) {
+// Renders `text` at `pixels` px; the surface is ARGB8888 with coverage in alpha. `baseline`, when
+// given, receives the row edge the glyphs stand on.
+SDL_Surface* Render(const std::string& fontFile, int pixels, const std::string& text, int* baseline = nullptr) {
     TTF_Font* font = TTF_OpenFont(fontFile.c_str(), pixels);
     if (!font) return nullptr;
+    if (baseline) *baseline = TTF_FontAscent(font);
     SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     TTF_CloseFont(font);
     if (!raw) return nullptr;
@@ -187,14 +215,20 @@ Ink InkOf(const SDL_Surface* s) {
     return ink;
 }
 
-bool WriteTemplate(const std::filesystem::path& folder, const std::string& name, int width, int height,
-                   const std::vector<std::uint8_t>& alpha, int ppu) {
+// `pivotY` from the bottom, as a share of the height.
+bool WriteTemplate(const std::filesystem::path& folder, const Glyph& g, int width, int height,
+                   const std::vector<std::uint8_t>& alpha, float pivotY = 0.5f) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
     for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    const std::string png = (folder / ("Sprite_" + name + ".png")).string();
+    const std::string png = (folder / ("Sprite_" + g.name + ".png")).string();
     if (!stbi_write_png(png.c_str(), width, height, 4, rgba.data(), width * 4)) return false;
-    std::ofstream settings(folder / ("Sprite_" + name + ".sprite.txt"));
-    settings << "pivot 0.5 0.5\npixelsPerUnit " << ppu << "\n";
+    std::ofstream settings(folder / ("Sprite_" + g.name + ".sprite.txt"));
+    settings << "pivot 0.5 " << pivotY << "\npixelsPerUnit " << g.pixelsPerUnit << "\n";
+    if (g.code != 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(g.code));
+        settings << "codepoint " << code << "\n";
+    }
     return static_cast<bool>(settings);
 }
 
@@ -213,7 +247,8 @@ bool WriteRendered(const std::filesystem::path& folder, const Glyph& g, const st
         if (ink.empty()) return false;
         pixels = static_cast<int>(std::lround(probe * wanted / static_cast<float>(ink.y1 - ink.y0 + 1)));
     }
-    SDL_Surface* s = Render(fontFile, std::max(pixels, 1), g.text);
+    int baseline = 0;
+    SDL_Surface* s = Render(fontFile, std::max(pixels, 1), g.text, &baseline);
     if (!s) return false;
     const Ink ink = InkOf(s);
     if (ink.empty()) {
@@ -226,7 +261,9 @@ bool WriteRendered(const std::filesystem::path& folder, const Glyph& g, const st
         for (int x = ink.x0; x <= ink.x1; ++x)
             alpha[static_cast<std::size_t>((y - ink.y0 + 1) * w + (x - ink.x0 + 1))] = Alpha(s, x, y);
     SDL_FreeSurface(s);
-    return WriteTemplate(folder, g.name, w, h, alpha, g.pixelsPerUnit);
+    // The template's top row is the surface's row ink.y0 - 1.
+    const float pivotY = g.pivotOnOrigin ? static_cast<float>(h - (baseline - ink.y0 + 1)) / static_cast<float>(h) : 0.5f;
+    return WriteTemplate(folder, g, w, h, alpha, pivotY);
 }
 
 // A head with its degree digit centred on the head's ink, 0.7 of its height: cut out of a black
@@ -284,7 +321,7 @@ bool WriteDegreeHead(const std::filesystem::path& folder, const Glyph& g, const 
             alpha[i] = static_cast<std::uint8_t>(std::max(alpha[i] * (255 - near) / 255, d[i]));
         }
     SDL_FreeSurface(head);
-    return WriteTemplate(folder, g.name, w, h, alpha, g.pixelsPerUnit);
+    return WriteTemplate(folder, g, w, h, alpha);
 }
 
 bool WriteBar(const std::filesystem::path& folder, const Glyph& g) {
@@ -294,7 +331,7 @@ bool WriteBar(const std::filesystem::path& folder, const Glyph& g) {
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int y = 1; y <= inkH; ++y)
         for (int x = 1; x <= inkW; ++x) alpha[static_cast<std::size_t>(y * w + x)] = 255;
-    return WriteTemplate(folder, g.name, w, h, alpha, g.pixelsPerUnit);
+    return WriteTemplate(folder, g, w, h, alpha);
 }
 
 }  // namespace

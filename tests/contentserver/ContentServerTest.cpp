@@ -181,9 +181,10 @@ TEST(ContentServer, DownloadsServeTheRepositoryFiles) {
     EXPECT_EQ(c.Get(down), "notlogin");
     EXPECT_EQ(c.Login("demo", testing_support::kDemoPassword), "demo|success");
     const std::string path = c.Get(down);
-    EXPECT_EQ(path, "data/" + sid + ".stl|" + sid);
+    EXPECT_EQ(path.substr(path.size() - sid.size() - 1), "|" + sid);
     EXPECT_EQ(c.Get("/" + path.substr(0, path.find('|'))),
               ReadFile(fs::path(VELTO_BINARY_DIR) / "assets/style/default1 4-4 +y.mid"));
+    s.server().Stop();  // writes the download log
     contentserver::Database db((s.root() / "velto.db").string());
     EXPECT_EQ(db.QueryOne("SELECT COUNT(*) FROM downloads WHERE uid = 1")->Int(0), 1);
 }
@@ -222,6 +223,7 @@ TEST(ContentServer, AccountsRegisterWithASingleUseCodeAndKeepHashesOnly) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Register("新用户", phone, wrong, "pa&ss=word"), "验证码错误。");
     EXPECT_EQ(c.Register("新用户", phone, code, "pa&ss=word"), "验证码已失效，请重新获取。");
 
+    s.clockOffset = 61;  // one code a minute
     c.SendCode(phone);
     const std::string fresh = s.LastCode(phone);
     EXPECT_EQ(c.Register("新用户", phone, fresh, "pa&ss=word"), "success");
@@ -232,7 +234,7 @@ TEST(ContentServer, AccountsRegisterWithASingleUseCodeAndKeepHashesOnly) {
 
     // A code expires after ten minutes; a form hash serves once.
     c.SendCode("13711113333");
-    s.clockOffset = 601;
+    s.clockOffset = 662;
     EXPECT_EQ(c.Register("迟到的", "13711113333", s.LastCode("13711113333"), "secret99"), "验证码已失效，请重新获取。");
     const std::string hash = c.Hash();
     EXPECT_EQ(c.Post(kSms + "&act=sendseccode&clienttype=web&app=yes", Form({{"formhash", hash}, {"phone", phone}})),

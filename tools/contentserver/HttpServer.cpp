@@ -206,8 +206,9 @@ struct HttpServer::Callbacks {
             return MHD_YES;
         }
         if (*uploadSize) {
-            // Chunked bodies are counted as they come, so none grows past the limit.
-            if (req.body.size() + *uploadSize > server->options_.maxBody) return Refuse(c, 413, "request body too large");
+            // Chunked bodies are counted as they come, so none grows past the limit; a reply
+            // cannot be queued in the middle of a body, so the connection is closed.
+            if (req.body.size() + *uploadSize > server->options_.maxBody) return MHD_NO;
             req.body.append(upload, *uploadSize);
             *uploadSize = 0;
             return MHD_YES;

@@ -39,12 +39,14 @@ class LocalServer {
 public:
     // A server over a fresh copy of the seeded folder; `answer` sees every request first, and
     // `configure` may change the options.
-    explicit LocalServer(Answer answer = nullptr, std::function<void(contentserver::ContentServer::Options&)> configure = nullptr) {
+    // `seed` is the folder copied (the one seeded at build time unless given).
+    explicit LocalServer(Answer answer = nullptr, std::function<void(contentserver::ContentServer::Options&)> configure = nullptr,
+                         const fs::path& seed = SeedTemplate()) {
         static std::atomic<int> counter{0};
         root_ = fs::temp_directory_path() / ("velto-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        fs::copy(SeedTemplate(), root_, fs::copy_options::recursive);
+        fs::copy(seed, root_, fs::copy_options::recursive);
         contentserver::ContentServer::Options o;
         o.root = root_.string();
         o.iterations = 1000;

@@ -85,8 +85,8 @@ const Abuse kAbuses[] = {
     {"a range of 1500 parts",
      [](LocalServer& s, const std::atomic<bool>&) -> std::string {
          const auto [path, size] = BigFile(s);
-         std::string ranges = "bytes=0-0";
-         for (int i = 1; i < 1500; ++i) ranges += "," + std::to_string(i * 50) + "-" + std::to_string(i * 50 + size / 2);
+         std::string ranges = "bytes=0-";
+         for (int i = 1; i < 1500; ++i) ranges += ",0-";
          Socket c(s.port());
          c.Send(Get(path, "Range: " + ranges + "\r\nConnection: close\r\n"));
          const std::size_t bytes = CountBytes(c, 4 * size, 5000);

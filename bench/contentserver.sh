@@ -125,14 +125,19 @@ done
 cat >"$work/guess.lua" <<'EOF'
 wrk.method = "POST"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+-- GUESS_WHO: one name to guess at; else a new unknown name each time.
+local who = os.getenv("GUESS_WHO")
 request = function()
-  return wrk.format(nil, nil, nil, "phone_login=nobody" .. math.random(1, 1000000000) .. "&phone_password=wrongpass")
+  return wrk.format(nil, nil, nil, "phone_login=" .. (who or ("nobody" .. math.random(1, 1000000000))) .. "&phone_password=wrongpass")
 end
 EOF
 login="plugin.php?id=tormelax_sms:homesms&act=phonemimalogin&loginsubmit=yes&app=yes"
 for s in "${servers[@]}"; do
   p="PORT_${s}_small"
   read -r r a b < <(run 1 "http://127.0.0.1:${!p}/$recommended" -H "Connection: close"); row "recommended list, idle" "$s" "$r" "$a" "$b"
+  # The baseline hashes only for known accounts; the new server for every name (and delays
+  # guesses at one account), so each is given the guesses that cost it most.
+  if [ "$s" = base ]; then export GUESS_WHO=13800000000; else unset GUESS_WHO; fi
   wrk -t8 -c8 -d"$((seconds + 2))s" -H "Connection: close" -s "$work/guess.lua" "http://127.0.0.1:${!p}/$login" >/dev/null &
   guessers=$!
   sleep 1

@@ -20,6 +20,18 @@ using namespace raw_http;
 using testing_support::LocalServer;
 
 const std::string kProbe = "/source/plugin/velto_down/fenlei/book.txt";
+// The address sanitizer keeps freed memory in quarantine (256 MB) before it reuses it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kAllocatorSlackMB = 320;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kAllocatorSlackMB = 320;
+#else
+constexpr std::size_t kAllocatorSlackMB = 0;
+#endif
+#else
+constexpr std::size_t kAllocatorSlackMB = 0;
+#endif
 // The time a request has to arrive whole (10 s unless set; shorter here to keep the test short).
 constexpr int kRequestSeconds = 3;
 
@@ -160,7 +172,7 @@ TEST(ContentServerAbuse, StaysBoundedAndAnswersOthersPromptly) {
         sampler.join();
         EXPECT_EQ(failure, "");
         EXPECT_LE(busy, idle + abuse.extraMs) << "idle " << idle << " ms";
-        EXPECT_LE(peak - before, abuse.memoryMB) << "MB more than the " << before << " MB before";
+        EXPECT_LE(peak - before, abuse.memoryMB + kAllocatorSlackMB) << "MB more than the " << before << " MB before";
     }
 }
 

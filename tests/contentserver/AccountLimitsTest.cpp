@@ -46,6 +46,10 @@ void CostlyHashes(Options& o) {
 
 TEST(ContentServerAccounts, WrongLoginsHoldUpNoListAndTakeAsLongForUnknownNames) {
     LocalServer s(nullptr, CostlyHashes);
+    // A known account hashed at the server's cost.
+    Client c(s);
+    c.SendCode("13755556666");
+    ASSERT_EQ(c.Register("计时用户", "13755556666", s.LastCode("13755556666"), "right-password"), "success");
     Client lists(s);
     const double idle = ListMs(lists);
 
@@ -54,7 +58,7 @@ TEST(ContentServerAccounts, WrongLoginsHoldUpNoListAndTakeAsLongForUnknownNames)
     for (int i = 0; i < 8; ++i)
         guessers.emplace_back([&, i] {
             Client g(s);
-            for (int k = 0; !stop; ++k) g.Login("nobody" + std::to_string(i) + "x" + std::to_string(k), "wrong-password");
+            for (int k = 0; !stop; ++k) g.Login(k % 2 ? "13755556666" : "nobody" + std::to_string(i) + "x" + std::to_string(k), "wrong-password");
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double busy = ListMs(lists);
@@ -63,11 +67,7 @@ TEST(ContentServerAccounts, WrongLoginsHoldUpNoListAndTakeAsLongForUnknownNames)
     // At most twice the idle time (and a millisecond of slack for a loaded machine).
     EXPECT_LE(busy, 2 * idle + 1) << "idle " << idle << " ms";
 
-    // A known account (hashed at the server's cost) and an unknown name answer a wrong password
-    // in about the same time.
-    Client c(s);
-    c.SendCode("13755556666");
-    ASSERT_EQ(c.Register("计时用户", "13755556666", s.LastCode("13755556666"), "right-password"), "success");
+    // The known account and an unknown name answer a wrong password in about the same time.
     std::vector<double> known, unknown;
     for (int i = 0; i < 9; ++i)
         for (const auto& [who, times] : {std::pair{"13755556666", &known}, std::pair{"13755550000", &unknown}}) {

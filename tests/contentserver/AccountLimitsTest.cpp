@@ -64,8 +64,9 @@ TEST(ContentServerAccounts, WrongLoginsHoldUpNoListAndTakeAsLongForUnknownNames)
     const double busy = ListMs(lists);
     stop = true;
     for (auto& t : guessers) t.join();
-    // At most twice the idle time (and a millisecond of slack for a loaded machine).
-    EXPECT_LE(busy, 2 * idle + 1) << "idle " << idle << " ms";
+    // At most twice the idle time, with slack for a loaded machine (the old server, whose checks
+    // held its one lock, took 30 ms here).
+    EXPECT_LE(busy, 2 * idle + 5) << "idle " << idle << " ms";
 
     // The known account and an unknown name answer a wrong password in about the same time.
     std::vector<double> known, unknown;

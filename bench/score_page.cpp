@@ -69,15 +69,13 @@ testing_support::LocalServer& Server() {
         const auto png = contentserver::Seed::Picture(1000, 1414, 3, true);
         return std::string(png.begin(), png.end());
     }();
-    static testing_support::LocalServer server([](httplib::Server& http) {
-        http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-            if (req.target.find("mod=view&sid=900") != std::string::npos) res.set_content(page, "text/plain");
-            else if (req.target.find("mod=down&sid=900") != std::string::npos) res.set_content("data/bench.mid|900", "text/plain");
-            else if (req.path == "/data/bench.mid") res.set_content(midi, "audio/midi");
-            else if (req.path.rfind("/pages/", 0) == 0) res.set_content(picture, "image/png");
-            else return httplib::Server::HandlerResponse::Unhandled;
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    static testing_support::LocalServer server([](const httplib::Request& req, httplib::Response& res) {
+        if (req.target.find("mod=view&sid=900") != std::string::npos) res.set_content(page, "text/plain");
+        else if (req.target.find("mod=down&sid=900") != std::string::npos) res.set_content("data/bench.mid|900", "text/plain");
+        else if (req.path == "/data/bench.mid") res.set_content(midi, "audio/midi");
+        else if (req.path.rfind("/pages/", 0) == 0) res.set_content(picture, "image/png");
+        else return false;
+        return true;
     });
     return server;
 }

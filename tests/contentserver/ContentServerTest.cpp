@@ -8,92 +8,16 @@
 #include <sstream>
 
 #include "library/ScoreScramble.h"
+#include "tests/contentserver/RawHttp.h"
+#include "tests/contentserver/ServerClient.h"
 #include "tests/support/ContentServerFixture.h"
 #include "tools/contentserver/Database.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace server_client;
 using testing_support::LocalServer;
-
-const std::string kSms = "/plugin.php?id=tormelax_sms:homesms";
-const std::string kPlugin = "/plugin.php?id=velto_down&app=yes";
-const std::string kForm = "application/x-www-form-urlencoded";
-
-std::string Encode(const std::string& s) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) out += std::string("%") + digits[c >> 4] + digits[c & 15];
-    return out;
-}
-
-std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out;
-    for (const auto& [k, v] : fields) out += (out.empty() ? "" : "&") + k + "=" + Encode(v);
-    return out;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// One client of the server with its own session cookie.
-struct Client {
-    explicit Client(LocalServer& s) : http("127.0.0.1", s.port()) {}
-    httplib::Client http;
-    std::string cookie;
-
-    httplib::Headers Headers() const { return cookie.empty() ? httplib::Headers{} : httplib::Headers{{"Cookie", cookie}}; }
-    void Keep(const httplib::Result& r) {
-        if (!r || !r->has_header("Set-Cookie")) return;
-        const std::string c = r->get_header_value("Set-Cookie");
-        cookie = c.substr(0, c.find(';'));
-    }
-    std::string Get(const std::string& path) {
-        auto r = http.Get(path.c_str(), Headers());
-        Keep(r);
-        return r ? r->body : "<no reply>";
-    }
-    std::string Post(const std::string& path, const std::string& body) {
-        auto r = http.Post(path.c_str(), Headers(), body, kForm.c_str());
-        Keep(r);
-        return r ? r->body : "<no reply>";
-    }
-    std::string Login(const std::string& who, const std::string& password) {
-        return Post(kSms + "&act=phonemimalogin&loginsubmit=yes&app=yes", Form({{"phone_login", who}, {"phone_password", password}}));
-    }
-    std::string Hash() { return Get(kPlugin + "&getformhash=yes"); }
-    std::string SendCode(const std::string& phone) {
-        return Post(kSms + "&act=sendseccode&clienttype=web&app=yes", Form({{"formhash", Hash()}, {"phone", phone}}));
-    }
-    std::string Register(const std::string& name, const std::string& phone, const std::string& code, const std::string& password) {
-        return Post(kSms + "&act=aloneregister&inajax=1&velto=yes&app=yes",
-                    Form({{"formhash", Hash()}, {"tormelax_sms_alone_submit", "true"}, {"alone_phone_reg", phone},
-                          {"alone_seccode", code}, {"alone_username", name}, {"alone_password1", password},
-                          {"alone_password2", password}}));
-    }
-};
-
-// The records of a list reply as key -> value maps (the reply format has no escaping).
-std::vector<std::map<std::string, std::string>> Records(const std::string& reply) {
-    std::vector<std::map<std::string, std::string>> out;
-    std::size_t at = 0;
-    while ((at = reply.find('{', at)) != std::string::npos) {
-        const std::size_t end = reply.find('}', at);
-        std::map<std::string, std::string> r;
-        std::stringstream fields(reply.substr(at + 1, end - at - 1));
-        for (std::string f; std::getline(fields, f, ',');) {
-            const std::size_t colon = f.find("\":\"");
-            r[f.substr(1, colon - 1)] = f.substr(colon + 3, f.size() - colon - 4);
-        }
-        out.push_back(r);
-        at = end;
-    }
-    return out;
-}
 
 TEST(ContentServer, ListsPageByTwentyAndEndWithEndpage) {
     LocalServer s;
@@ -155,6 +79,10 @@ TEST(ContentServer, ReplyValuesHoldNoDelimiters) {
                 EXPECT_EQ(v.find(':'), std::string::npos) << k << "=" << v;
             }
         }
+    // A page's values end at their first ":" in the app, but for the video address and messages.
+    const auto greensleeves = Records(c.Get(kPlugin + "&mod=view&sid=3")).back();
+    EXPECT_EQ(greensleeves.at("title"), "绿袖子： 英国民歌， 6/8 拍");
+    EXPECT_EQ(greensleeves.at("cate"), "简谱");
     EXPECT_EQ(Records(c.Get(kPlugin + "&mod=view&sid=1&page=3")).size(), 6u);
     EXPECT_EQ(Records(c.Get(kPlugin + "&mod=view&sid=1&page=4")).size(), 1u);
     EXPECT_EQ(Records(c.Get(kPlugin + "&mod=view&sid=1")).back().at("view"),
@@ -181,11 +109,84 @@ TEST(ContentServer, DownloadsServeTheRepositoryFiles) {
     EXPECT_EQ(c.Get(down), "notlogin");
     EXPECT_EQ(c.Login("demo", testing_support::kDemoPassword), "demo|success");
     const std::string path = c.Get(down);
-    EXPECT_EQ(path, "data/" + sid + ".stl|" + sid);
+    EXPECT_EQ(path.substr(path.size() - sid.size() - 1), "|" + sid);
     EXPECT_EQ(c.Get("/" + path.substr(0, path.find('|'))),
               ReadFile(fs::path(VELTO_BINARY_DIR) / "assets/style/default1 4-4 +y.mid"));
+    s.server().Stop();  // writes the download log
     contentserver::Database db((s.root() / "velto.db").string());
     EXPECT_EQ(db.QueryOne("SELECT COUNT(*) FROM downloads WHERE uid = 1")->Int(0), 1);
+}
+
+// A members' file is served only at the short-lived path a logged-in download request hands out.
+TEST(ContentServer, MembersFilesOnlyAtTheirHandedOutPath) {
+    LocalServer s;
+    Client c(s), stranger(s);
+    const std::string sid = Records(c.Get("/plugin.php?id=velto_down&lid=7&app=yes"))[0].at("sid");
+    const std::string did = Records(c.Get(kPlugin + "&mod=view&sid=" + sid)).back().at("downurlid");
+    const std::string plain = "/data/" + sid + ".stl";
+    const std::string bytes = ReadFile(s.root() / "site" / plain.substr(1));
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(c.Login("demo", testing_support::kDemoPassword), "demo|success");
+    const std::string reply = c.Get(kPlugin + "&mod=down&sid=" + sid + "&did=" + did);
+    const std::string path = "/" + reply.substr(0, reply.find('|'));
+    ASSERT_NE(path, plain);
+    EXPECT_EQ(path.substr(path.size() - 4), ".stl");  // the app stores a download by its ending
+    EXPECT_EQ(path.find_first_of("?&#%"), std::string::npos) << path;
+    std::string tampered = path;
+    tampered[path.find('-') + 3] = tampered[path.find('-') + 3] == 'a' ? 'b' : 'a';
+    struct Case {
+        const char* what;
+        Client& who;
+        std::string path;
+        std::int64_t later;
+        int status;
+    };
+    const Case cases[] = {{"its plain path", stranger, plain, 0, 404},
+                          {"its plain path, logged in", c, plain, 0, 404},
+                          {"the handed-out path, without a cookie", stranger, path, 0, 200},
+                          {"a changed token", stranger, tampered, 0, 404},
+                          {"another file under the token", stranger, path.substr(0, path.rfind('/') + 1) + "1.velto", 0, 404},
+                          {"the handed-out path after five minutes", stranger, path, 301, 404},
+                          {"a file for everyone at its plain path", stranger, "/data/1.velto", 301, 200}};
+    for (const Case& k : cases) {
+        s.clockOffset = k.later;
+        auto r = k.who.http.Get(k.path.c_str(), k.who.Headers());
+        ASSERT_TRUE(r) << k.what;
+        EXPECT_EQ(r->status, k.status) << k.what;
+        if (k.status == 200 && k.path == path) {
+            EXPECT_EQ(r->body, bytes) << k.what;
+        }
+    }
+}
+
+// Replies name only the server's own names; a request for any other Host is refused.
+TEST(ContentServer, AnswersOnlyToItsOwnNames) {
+    LocalServer s(nullptr, [](contentserver::ContentServer::Options& o) { o.publicName = "music.example"; });
+    const std::string port = std::to_string(s.port());
+    const struct {
+        std::string host;  // "" sends none (HTTP/1.0)
+        int status;
+        std::string reply;
+    } cases[] = {{"127.0.0.1:" + port, 200, "53|http://127.0.0.1:" + port + "/app/update.html"},
+                 {"localhost:" + port, 200, "53|http://localhost:" + port + "/app/update.html"},
+                 {"music.example", 200, "53|http://music.example/app/update.html"},
+                 {"Music.Example:8080", 200, "53|http://Music.Example:8080/app/update.html"},
+                 {"", 200, "53|http://127.0.0.1:" + port + "/app/update.html"},
+                 {"evil.example:80", 400, ""},
+                 {"127.0.0.1.evil.example", 400, ""},
+                 {"music.example.evil", 400, ""},
+                 {"127.0.0.1:80x", 400, ""}};
+    for (const auto& k : cases) {
+        raw_http::Socket c(s.port());
+        c.Send(k.host.empty() ? "GET /plugin.php?id=velto_down&app=yes&updata=yes HTTP/1.0\r\n\r\n"
+                              : "GET /plugin.php?id=velto_down&app=yes&updata=yes HTTP/1.1\r\nHost: " + k.host + "\r\n\r\n");
+        const auto replies = raw_http::ReadReplies(c, 1, 2000);
+        ASSERT_EQ(replies.size(), 1u) << k.host;
+        EXPECT_EQ(replies[0].status, k.status) << k.host;
+        if (k.status == 200) {
+            EXPECT_EQ(replies[0].body, k.reply) << k.host;
+        }
+    }
 }
 
 TEST(ContentServer, StaticFilesComeOnlyFromTheSiteFolder) {
@@ -222,6 +223,7 @@ TEST(ContentServer, AccountsRegisterWithASingleUseCodeAndKeepHashesOnly) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Register("新用户", phone, wrong, "pa&ss=word"), "验证码错误。");
     EXPECT_EQ(c.Register("新用户", phone, code, "pa&ss=word"), "验证码已失效，请重新获取。");
 
+    s.clockOffset = 61;  // one code a minute
     c.SendCode(phone);
     const std::string fresh = s.LastCode(phone);
     EXPECT_EQ(c.Register("新用户", phone, fresh, "pa&ss=word"), "success");
@@ -232,7 +234,7 @@ TEST(ContentServer, AccountsRegisterWithASingleUseCodeAndKeepHashesOnly) {
 
     // A code expires after ten minutes; a form hash serves once.
     c.SendCode("13711113333");
-    s.clockOffset = 601;
+    s.clockOffset = 662;
     EXPECT_EQ(c.Register("迟到的", "13711113333", s.LastCode("13711113333"), "secret99"), "验证码已失效，请重新获取。");
     const std::string hash = c.Hash();
     EXPECT_EQ(c.Post(kSms + "&act=sendseccode&clienttype=web&app=yes", Form({{"formhash", hash}, {"phone", phone}})),
@@ -295,6 +297,9 @@ TEST(ContentServer, SmallRepliesAndTheOnlineList) {
     EXPECT_EQ(c.Hash().size(), 16u);
     const std::string list = c.Get("/app/velto/veltomusiclist.txt");
     EXPECT_EQ(list.rfind("欢乐颂|" + base + "data/1.velto|1-1.png\n", 0), 0u) << list;
+    // Lines are separated, not ended: a last line feed would read as an empty last row.
+    EXPECT_NE(list.back(), '\n');
+    EXPECT_NE(list.find("\n绿袖子: 英国民歌， 6/8 拍|" + base + "data/3.velto"), std::string::npos) << list;
     auto r = c.http.Get("/plugin.php?id=nothing");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404);

@@ -39,13 +39,10 @@ struct PageServer {
     // Return true when it answered the request.
     std::function<bool(const httplib::Request&, httplib::Response&)> answer;
     std::mutex answerLock;
-    testing_support::LocalServer server{[this](httplib::Server& http) {
-        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            requests.Add(req.target);
-            std::lock_guard guard(answerLock);
-            return answer && answer(req, res) ? httplib::Server::HandlerResponse::Handled
-                                              : httplib::Server::HandlerResponse::Unhandled;
-        });
+    testing_support::LocalServer server{[this](const httplib::Request& req, httplib::Response& res) {
+        requests.Add(req.target);
+        std::lock_guard guard(answerLock);
+        return answer && answer(req, res);
     }};
     void Answer(std::function<bool(const httplib::Request&, httplib::Response&)> f) {
         std::lock_guard guard(answerLock);

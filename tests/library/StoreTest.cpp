@@ -82,11 +82,9 @@ TEST(Store, StartsWithTheStripTheRecommendedListAndTheSavedLogin) {
 
 TEST(Store, ACategoryOf45RowsPagesBy20AndSaysItsEndOnce) {
     std::atomic<int> pageRequests{0};
-    LocalServer server([&](httplib::Server& http) {
-        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
-            if (req.target.find("lid=6") != std::string::npos) ++pageRequests;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    LocalServer server([&](const httplib::Request& req, httplib::Response&) {
+        if (req.target.find("lid=6") != std::string::npos) ++pageRequests;
+        return false;
     });
     StoreApp t(server.HomeUrl());
     t.OpenLibrary();
@@ -323,6 +321,7 @@ TEST(Store, AccountFromRegistrationToALoginElsewhere) {
     EXPECT_EQ(ReadFile(t.Data("usermsg.txt")), phone);
     t.app.Tap("GoGetPasswe");
     t.Type(s->getpasswordphone, phone);
+    server.clockOffset += 61;  // one code a minute to a phone
     t.app.Tap("OnZhucemaGetpassword");
     t.app.StepFrames(1);
     t.Type(s->getpasswordYanzhenma, server.LastCode(phone));

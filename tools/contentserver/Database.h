@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -28,8 +29,10 @@ struct Row {
     std::string Text(std::size_t i) const;
 };
 
-// The server's SQLite file. Every statement takes its values as bound parameters, never as text
-// pasted into the SQL. The server serialises its handlers' use of the one connection.
+// A connection to the server's SQLite file, used by one thread at a time (the server opens one per
+// thread). Every statement takes its values as bound parameters, never as text pasted into the
+// SQL; prepared statements are kept for reuse. The file is in WAL mode: readers never wait for a
+// writer, and a commit survives the process being killed.
 class Database {
 public:
     explicit Database(const std::string& path);
@@ -46,8 +49,10 @@ public:
     int Changes() const;
     std::int64_t LastInsertId() const;
 
-    // Creates the tables that are missing.
+    // Creates the tables and indexes that are missing, and fills the title indexes when they are new.
     void CreateSchema();
+    // Fills the title indexes from the scores (after the catalogue is written).
+    void IndexTitles();
 
     // Runs f inside one transaction under the lock.
     template <typename F>
@@ -69,7 +74,10 @@ public:
     }
 
 private:
+    sqlite3_stmt* Prepare(const std::string& sql);
+
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace contentserver

@@ -8,9 +8,11 @@ namespace contentserver {
 
 // The app splits replies without any escaping, so the characters that delimit them never appear
 // in a value: they are replaced by their full-width forms, and line breaks by blanks.
-// List replies: no , : { } " in a value.
+// Values the app's readers split at ":" (list rows, and all of a page's values but the two
+// below): no , : { } " | in a value.
 std::string ListValue(const std::string& value);
-// Page and download replies: no , { } " | in a value (a ":" is kept; addresses need it).
+// Values read whole after the first ":" (addresses, comment messages) and download paths:
+// no , { } " | in a value (a ":" is kept).
 std::string PageValue(const std::string& value);
 
 using Fields = std::vector<std::pair<std::string, std::string>>;

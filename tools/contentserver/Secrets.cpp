@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -61,9 +62,20 @@ bool CheckPassword(const std::string& password, const std::string& stored) {
         return false;
     }
     if (iterations < 1 || iterations > 10'000'000) return false;
-    const std::string expected = stored.substr(c + 1);
-    const std::string actual = Derive(password, iterations, stored.substr(b + 1, c - b - 1));
-    return expected.size() == actual.size() && CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
+    return SameText(stored.substr(c + 1), Derive(password, iterations, stored.substr(b + 1, c - b - 1)));
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string Hmac(const std::string& key, const std::string& data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+              data.size(), out, &size))
+        throw std::runtime_error("HMAC failed");
+    return Hex(out, size);
 }
 
 std::string RandomHex(int bytes) {

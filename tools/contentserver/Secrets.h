@@ -15,4 +15,9 @@ std::string RandomHex(int bytes);
 // A random number of `digits` decimal digits (leading zeros kept).
 std::string RandomDigits(int digits);
 
+// HMAC-SHA256 of `data` under `key`, as lower-case hex.
+std::string Hmac(const std::string& key, const std::string& data);
+// Compares two texts in a time that does not depend on where they differ.
+bool SameText(const std::string& a, const std::string& b);
+
 }  // namespace contentserver

@@ -236,6 +236,33 @@ std::vector<std::uint8_t> Seed::Picture(int w, int h, int seed, bool page) {
     return png;
 }
 
+void Seed::GenerateScores(Database& db, int recommended) {
+    static const char* const words[] = {"春天", "小河", "月光", "练习曲", "圆舞曲", "小夜曲", "摇篮曲", "进行曲", "奏鸣曲",
+                                        "童谣", "民歌", "山歌", "晚风", "星空", "雪花", "海浪", "故乡", "花园",
+                                        "Etude", "Waltz", "Nocturne", "Prelude", "Sonatina", "Minuet", "Canon", "Blues"};
+    const std::int64_t words_n = static_cast<std::int64_t>(std::size(words));
+    std::string file;
+    for (std::size_t i = 0; i < scores_.size() && file.empty(); ++i)
+        if (scores_[i].ext == ".mid") file = "data/" + std::to_string(i + 1) + ".mid";
+    if (options_.generated > 0 && file.empty()) throw std::runtime_error("seed: no MIDI score for the generated ones");
+    std::map<int, int> positions;
+    for (const auto& r : db.Query("SELECT lid, COUNT(*) FROM list_scores GROUP BY lid")) positions[static_cast<int>(r.Int(0))] = static_cast<int>(r.Int(1));
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::int64_t>(state >> 33);
+    };
+    for (int k = 0; k < options_.generated; ++k) {
+        const auto sid = static_cast<std::int64_t>(scores_.size()) + k + 1;
+        const std::string title = std::string(words[next() % words_n]) + words[next() % words_n] + " " + std::to_string(sid);
+        const int lid = 4 + k % 6;
+        db.Query("INSERT INTO scores (sid, title, author, yuyan, pic, cate, file, did, view, down, dateline, recommended) "
+                 "VALUES (?, ?, '维拓琴坊', '中文', '', '生成', ?, ?, ?, ?, '2024-01-01', ?)",
+                 {sid, title, file, sid * 7 + 1000, next() % 1000, next() % 100, std::int64_t{k % 50 == 0 ? ++recommended : 0}});
+        db.Query("INSERT INTO list_scores (lid, sid, pos) VALUES (?, ?, ?)", {std::int64_t{lid}, sid, std::int64_t{positions[lid]++}});
+    }
+}
+
 void Seed::Write() {
     const fs::path out = options_.out;
     const fs::path site = out / "site";
@@ -282,6 +309,8 @@ void Seed::Write() {
             db.Query("INSERT INTO list_scores (lid, sid, pos) VALUES (?, ?, ?)", {std::int64_t{lid}, sid, std::int64_t{positions[lid]++}});
     }
 
+    GenerateScores(db, recommended);
+
     // Two demo users; their salts come from their phone numbers so the data is the same every run.
     const std::string password = options_.demoPassword;
     db.Query("INSERT INTO users (uid, name, phone, hash, grp) VALUES (1, 'demo', '13800000000', ?, '钢琴会员')",
@@ -297,6 +326,7 @@ void Seed::Write() {
                   "2024-05-" + std::string(i < 10 ? "0" : "") + std::to_string(i)});
     }
     db.Exec("COMMIT");
+    db.IndexTitles();
 
     // The book list: group 0 the strip, group 1 the grid, closed by a last group line.
     std::string books;

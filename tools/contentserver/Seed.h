@@ -7,6 +7,8 @@
 
 namespace contentserver {
 
+class Database;
+
 // Builds a content server's folder from files of the repository, the same every time:
 // "site/" (book list, covers, picture pages, score files, pages, score packages), "velto.db", and
 // "velto.conf" with the settings an app needs for this data (the descrambling table, the score
@@ -26,6 +28,10 @@ public:
         // settings "zipMima" and "oveMima".
         int zipMima = 83;
         int oveMima = 211;
+        // Generated scores added after the repository's (a catalogue of a size to measure): titles
+        // of words and a number, in the categories in turn, every 50th recommended, all naming
+        // the file of the first MIDI score.
+        int generated = 0;
     };
 
     // One score of the catalogue. Lists are the list ids it appears in, in order.
@@ -74,6 +80,8 @@ public:
     static std::vector<std::uint8_t> Picture(int w, int h, int seed, bool page = false);
 
 private:
+    void GenerateScores(Database& db, int recommended);
+
     Options options_;
     std::vector<Score> scores_;
     std::vector<List> lists_;

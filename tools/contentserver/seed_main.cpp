@@ -1,8 +1,9 @@
 // velto-seed: builds the content server's folder from the repository's files.
 //   velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]
-//              [--scramble-table TABLE]
+//              [--scramble-table TABLE] [--generated N]
 // (N: PBKDF2 rounds of the demo users' password hashes, 200000 unless given; TABLE: the 16
-// characters the scores are scrambled with, written to DIR/velto.conf as the app's "scramble")
+// characters the scores are scrambled with, written to DIR/velto.conf as the app's "scramble";
+// --generated N adds N generated scores, a catalogue of a size to measure)
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
         else if (a == "--demo-password" && hasValue) options.demoPassword = argv[++i];
         else if (a == "--iterations" && hasValue) options.iterations = std::max(1, std::atoi(argv[++i]));
         else if (a == "--scramble-table" && hasValue) options.scrambleTable = argv[++i];
+        else if (a == "--generated" && hasValue) options.generated = std::max(0, std::atoi(argv[++i]));
         else {
             std::cerr << "usage: velto-seed --source REPO --styles STYLEDIR --out DIR [--demo-password TEXT] [--iterations N]"
-                         " [--scramble-table TABLE]\n";
+                         " [--scramble-table TABLE] [--generated N]\n";
             return 2;
         }
     }

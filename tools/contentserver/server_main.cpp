@@ -1,7 +1,8 @@
 // velto-contentserver: the local content server of the online library.
-//   velto-contentserver --root DIR [--port N] [--port-file FILE]
+//   velto-contentserver --root DIR [--port N] [--port-file FILE] [--public-name NAME] [--proxy ADDRESS]
 // Listens on 127.0.0.1 (port 0: a free one), prints "listening on PORT", writes the port to
-// FILE when asked, and runs until it is sent SIGINT or SIGTERM.
+// FILE when asked, and runs until it is sent SIGINT or SIGTERM. NAME: a Host the server answers
+// besides its address and "localhost"; ADDRESS: a proxy whose X-Forwarded-For is believed.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -26,8 +27,11 @@ int main(int argc, char** argv) {
         if (a == "--root" && hasValue) options.root = argv[++i];
         else if (a == "--port" && hasValue) options.port = std::atoi(argv[++i]);
         else if (a == "--port-file" && hasValue) portFile = argv[++i];
+        else if (a == "--public-name" && hasValue) options.publicName = argv[++i];
+        else if (a == "--proxy" && hasValue) options.proxy = argv[++i];
         else {
-            std::cerr << "usage: velto-contentserver --root DIR [--port N] [--port-file FILE]\n";
+            std::cerr << "usage: velto-contentserver --root DIR [--port N] [--port-file FILE] [--public-name NAME]"
+                         " [--proxy ADDRESS]\n";
             return 2;
         }
     }

@@ -133,11 +133,9 @@ TEST(Store, ACategoryOf45RowsPagesBy20AndSaysItsEndOnce) {
 // A stop drops everything queued on Loom, a page fetch too: the next binding of the last row asks again.
 TEST(Store, APageFetchThatAStopDroppedIsAskedForAgain) {
     RequestLog requests;
-    LocalServer server([&](httplib::Server& http) {
-        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
-            requests.Add(req.target);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    LocalServer server([&](const httplib::Request& req, httplib::Response&) {
+        requests.Add(req.target);
+        return false;
     });
     StoreApp t(server.HomeUrl());
     t.OpenLibrary();
@@ -164,12 +162,10 @@ TEST(Store, APageFetchThatAStopDroppedIsAskedForAgain) {
 // The book list through the engine's web loader, over later frames: a failed load only logs.
 TEST(Store, TheBookListThroughTheWebLoader) {
     const std::string list = "fenleiNew\nu1|c1.png|T1\nfenleiCategories\nu2|c2.png|T2\nfenlei\n";
-    LocalServer server([&](httplib::Server& http) {
-        http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-            if (req.path != "/other/book.txt") return httplib::Server::HandlerResponse::Unhandled;
-            res.set_content(list, "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    LocalServer server([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/other/book.txt") return false;
+        res.set_content(list, "text/plain");
+        return true;
     });
     StoreApp t(server.HomeUrl());
     t.OpenLibrary();  // a routine runs on a shown object

@@ -104,6 +104,8 @@ private:
     void AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip);
     void AddText(const std::string& text, const engine::Rect& screen, int pixelSize, bool bold,
                  engine::TextAnchor anchor, engine::Color color, const PixelRect& clip);
+    void AddSlider(const engine::Slider& slider, const PixelRect& box, const PixelRect& clip);
+    void AddField(const engine::InputField& field, const engine::Rect& screen, const PixelRect& clip);
     void AddScreenLayer(const engine::World& world);
     void AddDialog();
     // Screen rectangle (pixels, y up from the bottom) to picture pixels.

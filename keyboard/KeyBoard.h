@@ -285,6 +285,8 @@ public:
     // Starts a recording 0.3 s later; refused while play-along runs.
     void StartRecord();
     void CreateRecord();
+    // Shows the save panel with its name field focused and its text selected.
+    void OpenSavePanel();
     void BaoCunBtn();
     void OpenMyMusic(const std::string& musicname);
     void RicvData(const std::string& base64Data);

@@ -182,6 +182,9 @@ void KeyBoard::SetConfig() {
 
 void KeyBoard::PlayMidi() {
     if (!jianpu) return;
+    // Play-along and recording exclude each other: a recording still running ends here as its
+    // button would end it, and what was played is offered for saving.
+    if (isLZ) CreateRecord();
     const std::vector<Midi>& list = jianpu->midis;
     const int size = static_cast<int>(list.size());
 
@@ -194,8 +197,6 @@ void KeyBoard::PlayMidi() {
     }
     if (midisI < 0 || midisI >= size) {
         // A list without its end marker ends here as if it had one.
-        isLZ = false;
-        lzTick = 0;
         SetKeyBtnColors(false);
         StopPlay();
         return;
@@ -229,8 +230,6 @@ void KeyBoard::PlayMidi() {
     }
     if (counted) tandui = jiucuo && matched;
     ++tickGo;
-    isLZ = false;
-    lzTick = 0;
 }
 
 void KeyBoard::PerformEntry(const Midi& m, bool& matched, bool& counted) {

@@ -247,7 +247,11 @@ void KeyBoard::SettingsAction(const std::string& name) {
         // opening: offer the update once that has happened.
         Loom2::QueueOnMainThread([this] { ShowUpdata(); });
     } else if (name == "record") {
-        StartRecord();
+        // A second press ends the recording running and offers it for saving.
+        if (isLZ)
+            CreateRecord();
+        else
+            StartRecord();
     } else if (name == "playluzih") {
         Show(luzhiObj, true);
         OpenMyMusicList();

@@ -206,7 +206,12 @@ void KeyBoard::ShowToggleStates() {
                 label(bar->FindChild("zidongbanzou"), bianZou1234->zidongbanzou || bianZou1234->zidongbanzou0 ? kOn : kOff);
             }
         }
+        // A recording running shows on its button and, while the settings panel is closed, as a
+        // mark on the settings button.
+        if (engine::GameObject* shezhi = board->FindChild("shezhi"))
+            if (engine::GameObject* mark = shezhi->FindDescendant("luzhizhong")) mark->SetActive(isLZ);
         if (engine::GameObject* panel = board->FindChild("allcontor")) {
+            label(panel->FindChild("record"), isLZ ? kOn : kOff);
             label(panel->FindChild("zhuyintaban"), piano);
             label(panel->FindChild("bantataban"), bantan);
             label(panel->FindChild("yincananniu"), hidebtn ? kOn : kOff);

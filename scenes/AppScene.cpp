@@ -217,7 +217,10 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     Label("banben", bar, {-380, 15, 200, 140, Corner::BottomRight}, "", 36, Color::white());
 
     GameObject* shezhi = Node("shezhi", board, {-20, -15, 340, 140, Corner::TopRight});
-    ControlWith("opensetcenter", shezhi, {0, 0, 160, 140}, "设置", 50, [] {});
+    GameObject* settingsButton = ControlWith("opensetcenter", shezhi, {0, 0, 160, 140}, "设置", 50, [] {});
+    // Shown while a recording runs.
+    Panel("luzhizhong", settingsButton, {-10, -10, 30, 30, Corner::TopRight}, Color::rgb255(230, 40, 40), false)
+        ->SetActive(false);
     Control("qiehuang", shezhi, {180, 0, 160, 140}, "切换", 50);
 
     GameObject* bofang = Panel("bofang", board, {0, 180, 600, 150, Corner::Center}, kPanel);

@@ -339,16 +339,38 @@ TEST(PlayAlong, SeekFindsTheFirstEntryNotBefore) {
     EXPECT_EQ(t.kb->midisI, 3);
 }
 
-TEST(PlayAlong, RecordingIsDroppedByAPlayAlongStep) {
+TEST(PlayAlong, TheStepRunsOnEveryTickAlsoWhileInputIsNotStarted) {
     PlayAlongApp t;
-    t.reader->midis = {Entry(60, true, 0), Entry(-1, false, 100)};
+    t.reader->midis = {Entry(60, true, 0), Entry(60, false, 3), Entry(-1, false, 5)};
+    t.Start();
+    // As while a hand-off holds the keys back: no touch scan, yet the score goes on.
+    t.kb->beginOK = false;
+    const auto played = t.Run(6);
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(played[0], "0: " + Line(144, 60, 100));
+    EXPECT_EQ(played[1], "3: " + Line(128, 60, 0));
+    EXPECT_FALSE(t.kb->playJianPu) << "its end marker stopped it";
+}
+
+TEST(PlayAlong, ARecordingRunningWhenPlayAlongStartsEndsAndIsOfferedForSaving) {
+    PlayAlongApp t;
+    t.reader->midis = {Entry(60, true, 0), Entry(60, false, 30), Entry(-1, false, 100)};
     t.kb->isLZ = true;
     t.kb->lzTick = 40;
+    t.Press("keymidi64");
+    t.Release();
     t.Start();
-    t.Run(1);
+    t.app.ClearLog();
+    const auto played = t.Run(1);
     EXPECT_FALSE(t.kb->isLZ);
+    EXPECT_TRUE(t.kb->baocunluzhiObj->activeSelf());
+    EXPECT_NE(t.kb->luZhimidisStr.find("||64,1,"), std::string::npos) << t.kb->luZhimidisStr;
+    // Play-along goes on, and nothing it plays goes into the recording offered.
+    EXPECT_EQ(played, (std::vector<std::string>{"0: " + Line(144, 60, 100)}));
+    EXPECT_TRUE(t.kb->playJianPu);
+    const std::string offered = t.kb->luZhimidisStr;
     t.kb->StopPlay();
-    EXPECT_FALSE(t.kb->baocunluzhiObj->activeSelf());
+    EXPECT_EQ(t.kb->luZhimidisStr, offered);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/ChooseDrum.h"
 #include "keyboard/ChooseStyle.h"
 #include "keyboard/KeyBoard.h"
@@ -139,6 +140,8 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
 
     if (ext == ".stl" || ext == ".drum") {
         const bool style = ext == ".stl";
+        if (!BianZou1234::Loads(data, style, name.empty() ? Text(title) : name))
+            return loadFailed(uri + " is not a " + (style ? "style" : "drum fill"), false);
         if (const std::string failure = StoreStyle(data, style, name); !failure.empty()) {
             engine::Debug::LogError("score hand-off: " + failure);
             InterfaceSound::DialogMessage(kError, "确定");

@@ -322,6 +322,9 @@ public:
     // The settings action of one control name (Setcenter with the selected control's name).
     void SetcenterNamed(const std::string& name);
     void OpenSetcenter();
+    // Hides the settings panel of every layout: a score or file handed over from the library
+    // plays on the keys, not under the panel that led there.
+    void CloseSetcenter();
     void SetYUZHIBtnName(int ii, int jj, const std::string& yinsename);
     // Manual version check: the request runs on a worker thread; the answer comes back through Loom.
     void CheckVersion();

@@ -271,6 +271,13 @@ void KeyBoard::SettingsAction(const std::string& name) {
     }
 }
 
+void KeyBoard::CloseSetcenter() {
+    // Each layout has a settings panel of its own: whichever is shown goes.
+    for (engine::GameObject* board : {iphonekeyboard, ipadkeyboard, keyboardPubuliu})
+        if (board) Show(board->FindChild("allcontor"), false);
+    openSetobj = false;
+}
+
 void KeyBoard::OpenSetcenter() {
     openSetobj = !openSetobj;
     if (openSetobj) ShowToggleStates();

@@ -115,11 +115,6 @@ void MusicViewUI::OpenPanel(bool lane, const std::string& label) {
     play_along_panel::Open(bofangObj, jianpu ? jianpu->xiaojiehao : 0, label);
     ObjSetActive(UI, false);
     ObjSetActive(bantanpubuliu, lane);
-    // The score plays on the keyboard: the settings panel it was reached from goes.
-    if (KeyBoard* kb = KeyBoard::keyBoard) {
-        ObjSetActive(kb->setobj, false);
-        kb->openSetobj = false;
-    }
 }
 
 void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri, const std::string& name) {
@@ -128,6 +123,8 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
     kb->isMusicUI = true;
     kb->playMidi = false;
     kb->beginOK = false;
+    // What is handed over plays on the keyboard: the settings panel the library was reached from goes.
+    kb->CloseSetcenter();
     // The tick comes back 1.5 s later whatever happens (queued where a stop of play-along cannot drop it).
     Loom2::QueueOnMainThread([kb] { kb->isMusicUI = false; }, 1.5f);
 

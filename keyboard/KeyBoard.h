@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "keyboard/ChordKeyNames.h"
 #include "practice/Midi.h"
 
@@ -305,6 +307,17 @@ public:
 private:
     // The reader of the recording opened last; the keyboard keeps it.
     std::shared_ptr<Jianpu> ownedJianpu_;
+    // Keys play-along has lit, with the colour each had before: the key's own.
+    struct OwnColor {
+        engine::Ref key;
+        engine::Color color;
+    };
+    std::unordered_map<const engine::GameObject*, OwnColor> ownColors_;
+    void LightKey(engine::GameObject* key, engine::Color lit);
+    // Back to its own colour (nothing for a key that is not lit).
+    void UnlightKey(engine::GameObject* key);
+    // Every key lit in any layout back to its own colour.
+    void UnlightKeys();
     engine::GameObject* GuitarKey(int i);
     void PerformEntry(const Midi& m, bool& matched, bool& counted);
     void OpenHandedOverFile(const std::string& path, bool fromResume);

@@ -225,7 +225,16 @@ void KeyBoard::ShowToggleStates() {
 }
 
 void KeyBoard::SetKeyBtnColors(int midi, bool newcolor) {
-    SetBtnColors(engine::GameObject::Find("keymidi" + std::to_string(midi)), newcolor);
+    // Keys light only where the piano keys are played: the keyboard layout, and a tablet's first
+    // accompaniment-key set beside them.
+    if (keytype != 0 && !(keytype == 1 && pad)) return;
+    if (!pianoskeyobj) FindPianoStrip();
+    engine::GameObject* key = pianoskeyobj ? pianoskeyobj->FindChild("keymidi" + std::to_string(midi)) : nullptr;
+    if (!key) return;
+    if (newcolor)
+        LightKey(key, engine::Color::green());
+    else
+        UnlightKey(key);
 }
 
 void KeyBoard::QiehuanPubuliu() {
@@ -276,6 +285,8 @@ void KeyBoard::HideButton() {
     if (chordObj) {
         for (const auto& key : chordObj->children()) {
             setImage(key.get());
+            // A key lit by play-along comes back with the alpha its layout now gives.
+            if (auto it = ownColors_.find(key.get()); it != ownColors_.end()) it->second.color.a = imageAlpha;
             for (std::size_t i = 0; i < key->childCount() && i < 2; ++i) setText(key->GetChild(i));
         }
     }

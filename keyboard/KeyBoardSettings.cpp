@@ -341,10 +341,16 @@ void KeyBoard::CheckVersion() {
         } catch (const std::exception& e) {
             reply = HttpHelper::NoWeb;
         }
-        Loom::QueueOnMainThread([reply, token] {
-            if (token.expired() || !KeyBoard::keyBoard) return;
-            KeyBoard::keyBoard->VersionAnswer(reply);
-        });
+        Loom::QueueOnMainThread(
+            [reply, token] {
+                if (token.expired() || !KeyBoard::keyBoard) return;
+                KeyBoard::keyBoard->VersionAnswer(reply);
+            },
+            0,
+            // A stop drops the answer: the check can be asked again.
+            [token] {
+                if (!token.expired() && KeyBoard::keyBoard) KeyBoard::keyBoard->versionCheckRunning = false;
+            });
     });
 }
 

@@ -51,6 +51,10 @@ public:
     Watched<int> fontSize = 28;
     Watched<TextAnchor> alignment = TextAnchor::MiddleCenter;
     Watched<bool> bold = false;
+    // Shrinks the text, down to minFontSize, until none of its lines has to wrap in its rectangle
+    // and a line fits the rectangle's height.
+    Watched<bool> bestFit = false;
+    Watched<int> minFontSize = 1;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 

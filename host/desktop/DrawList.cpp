@@ -256,10 +256,16 @@ void DrawListBuilder::AddFill(const PixelRect& r, Color color, const PixelRect& 
 }
 
 void DrawListBuilder::AddText(const std::string& raw, const Rect& screen, int pixelSize, bool bold,
-                              engine::TextAnchor anchor, Color color, const PixelRect& clip) {
+                              engine::TextAnchor anchor, Color color, const PixelRect& clip, int fitDownTo) {
     const Rgba8 rgba = ToRgba8(color);
     if (raw.empty() || pixelSize <= 0 || rgba.a == 0 || clip.empty() || !fonts_.ok()) return;
     const PixelRect box = FromScreen(screen);
+    if (fitDownTo > 0) {
+        const auto paragraphs = static_cast<std::size_t>(1 + std::count(raw.begin(), raw.end(), '\n'));
+        while (pixelSize > fitDownTo && (Wrap(raw, pixelSize, bold, box.x1 - box.x0).size() > paragraphs ||
+                                         fonts_.LineHeight(pixelSize, bold) > box.y1 - box.y0))
+            --pixelSize;
+    }
     const auto& lines = Wrap(raw, pixelSize, bold, box.x1 - box.x0);
     const int lineHeight = fonts_.LineHeight(pixelSize, bold);
     const int total = lineHeight * static_cast<int>(lines.size());
@@ -344,8 +350,10 @@ void DrawListBuilder::AddObject(const GameObject& o, const engine::Placement& pl
             case ComponentKind::Draw::Image: AddImage(static_cast<const engine::Image&>(*c), box, tintOf, parentClip); break;
             case ComponentKind::Draw::Text: {
                 const auto& text = static_cast<const engine::Text&>(*c);
-                const int px = Round(static_cast<float>(text.fontSize) * (map.scale * std::abs(o.WorldScale().y)));
-                AddText(text.text, screen, px, text.bold, text.alignment, text.color * tintOf(&text), parentClip);
+                const float scale = map.scale * std::abs(o.WorldScale().y);
+                const int px = Round(static_cast<float>(text.fontSize) * scale);
+                const int fit = text.bestFit ? std::max(1, Round(static_cast<float>(text.minFontSize) * scale)) : 0;
+                AddText(text.text, screen, px, text.bold, text.alignment, text.color * tintOf(&text), parentClip, fit);
                 break;
             }
             case ComponentKind::Draw::Slider:

@@ -70,13 +70,16 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
     if (GameObject* gu = bar->FindChild("gu"))
         if (auto* button = gu->GetComponent<engine::Button>())
             button->onPointerDownHook.AddListener([kb](GameObject*) { kb->Setjiezou(); });
-    // The version label and the settings buttons keep the right-hand 620 units; the two preset
-    // voice buttons, whose names run longest, take two shares of the rest.
+    // The version label and the settings buttons keep the right-hand 620 units; of the rest the two
+    // preset voice buttons, whose names run longest, take two shares and the meter one and a half.
     std::vector<GameObject*> controls;
     for (const auto& child : bar->children())
         if (child->name() != "banben") controls.push_back(child.get());
     if (controls.empty()) return;
-    const auto shares = [](const GameObject* c) { return c->name() == "yuzhi00" || c->name() == "yuzhi11" ? 2.0f : 1.0f; };
+    const auto shares = [](const GameObject* c) {
+        const std::string& name = c->name();
+        return name == "yuzhi00" || name == "yuzhi11" ? 2.0f : name == "jiepai" ? 1.5f : 1.0f;
+    };
     float total = 0;
     for (const GameObject* c : controls) total += shares(c);
     const float step = (width - 20 - 620) / total;
@@ -87,7 +90,8 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
         const float w = step * shares(c) - 12;
         Place(c, x, 15, w, height);
         if (GameObject* text = c->FindChild("Text")) {
-            Place(text, 0, 0, w, height);
+            // A margin on both sides, so that a label that fills its control does not touch its edges.
+            Place(text, 8, 0, w - 16, height);
             if (auto* label = text->GetComponent<engine::Text>()) label->fontSize = fontSize;
         }
         x += step * shares(c);

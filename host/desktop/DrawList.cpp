@@ -398,9 +398,11 @@ void DrawListBuilder::AddSlider(const engine::Slider& slider, const PixelRect& b
     }
     const bool live = slider.interactable;
     AddFill(fill, live ? Color::rgb255(70, 130, 220) : Color::rgb255(120, 128, 140), clip);
-    AddFill(knob, Color::rgb255(30, 34, 42), clip);
+    // A light rim round a dark body: it shows on the fill and on the track, and a light label
+    // drawn over it stays readable.
+    AddFill(knob, Color::rgb255(245, 246, 250), clip);
     AddFill({knob.x0 + 2, knob.y0 + 2, knob.x1 - 2, knob.y1 - 2},
-            slider.pressed ? Color::rgb255(200, 220, 255) : Color::rgb255(245, 246, 250), clip);
+            slider.pressed ? Color::rgb255(40, 80, 150) : Color::rgb255(30, 34, 42), clip);
 }
 
 void DrawListBuilder::AddField(const engine::InputField& field, const Rect& screen, const PixelRect& clip) {

@@ -307,7 +307,8 @@ TEST(ScreenRenderer, ASliderShowsItsFillAndThumbAndAFocusedFieldItsCaretOrSelect
     draw();
     EXPECT_TRUE(Same(At(p, 20, 20), Color::rgb255(70, 130, 220))) << "filled up to the value";
     EXPECT_TRUE(Same(At(p, 150, 20), Color::rgb255(90, 98, 116))) << "the track beyond it";
-    EXPECT_TRUE(Same(At(p, 50, 20), Color::rgb255(245, 246, 250))) << "the thumb at the value";
+    EXPECT_TRUE(Same(At(p, 50, 20), Color::rgb255(30, 34, 42))) << "the thumb at the value";
+    EXPECT_TRUE(Same(At(p, 47, 20), Color::rgb255(245, 246, 250))) << "its rim";
     EXPECT_FALSE(darkIn(0, 30, 75)) << "no caret without focus";
 
     s.app.world().eventSystem().SetSelectedGameObject(empty->gameObject());

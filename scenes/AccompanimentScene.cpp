@@ -71,14 +71,14 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
         if (auto* button = gu->GetComponent<engine::Button>())
             button->onPointerDownHook.AddListener([kb](GameObject*) { kb->Setjiezou(); });
     // The version label and the settings buttons keep the right-hand 620 units; of the rest the two
-    // preset voice buttons, whose names run longest, take two shares and the meter one and a half.
+    // preset voice buttons, whose names run longest, and the meter take a little more than a share.
     std::vector<GameObject*> controls;
     for (const auto& child : bar->children())
         if (child->name() != "banben") controls.push_back(child.get());
     if (controls.empty()) return;
     const auto shares = [](const GameObject* c) {
         const std::string& name = c->name();
-        return name == "yuzhi00" || name == "yuzhi11" ? 2.0f : name == "jiepai" ? 1.5f : 1.0f;
+        return name == "yuzhi00" || name == "yuzhi11" ? 1.6f : name == "jiepai" ? 1.3f : 1.0f;
     };
     float total = 0;
     for (const GameObject* c : controls) total += shares(c);
@@ -91,7 +91,7 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
         Place(c, x, 15, w, height);
         if (GameObject* text = c->FindChild("Text")) {
             // A margin on both sides, so that a label that fills its control does not touch its edges.
-            Place(text, 8, 0, w - 16, height);
+            Place(text, 4, 0, w - 8, height);
             if (auto* label = text->GetComponent<engine::Text>()) label->fontSize = fontSize;
         }
         x += step * shares(c);

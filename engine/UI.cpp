@@ -310,9 +310,7 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
     return c;
 }
 
-bool ClipsChildren(const Component& component) {
-    return dynamic_cast<const ScrollRect*>(&component) || dynamic_cast<const RectMask2D*>(&component);
-}
+bool ClipsChildren(const Component& component) { return component.clipsChildren(); }
 
 bool ClipsChildren(const GameObject& object) {
     return std::any_of(object.components().begin(), object.components().end(),

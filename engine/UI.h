@@ -181,6 +181,7 @@ private:
 // A view onto a larger content object that the pointer drags.
 class ScrollRect : public Selectable {
 public:
+    ScrollRect() { ClipChildren(); }
     GameObject* content = nullptr;
     bool horizontal = true;
     bool vertical = true;
@@ -214,6 +215,7 @@ private:
 // shows its content.
 class RectMask2D : public Component {
 public:
+    RectMask2D() { ClipChildren(); }
     std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask2D>(*this); }
 };
 

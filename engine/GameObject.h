@@ -57,6 +57,10 @@ public:
     // A copy of this component for an instantiated template; nullptr if it is not copied.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
 
+    // This component makes its object show its children only inside its rectangle (a flag, as
+    // raycasts ask it of every component under every touch).
+    bool clipsChildren() const { return clips_; }
+
     // Delayed and repeating calls owned by this component (cancelled when it is destroyed).
     void Invoke(std::function<void()> action, float delaySeconds);
     void InvokeRepeating(std::function<void()> action, float delaySeconds, float periodSeconds);
@@ -69,12 +73,14 @@ protected:
     // For components that only hold data (meshes, sprites, texts): the frame walks (starts,
     // updates, GUI, broadcasts) pass them by, and skip subtrees that hold nothing else.
     void SkipFrameWalks() { walked_ = false; }
+    void ClipChildren() { clips_ = true; }
 
 private:
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
     bool walked_ = true;
+    bool clips_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

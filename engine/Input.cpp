@@ -9,6 +9,7 @@ void Input::EndFrame() {
     for (auto& t : touches_)
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
     for (int i = 0; i < 3; ++i) mouseWasDown_[i] = mouseDown_[i];
+    scroll_ = {};
 }
 
 }  // namespace engine

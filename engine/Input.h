@@ -28,6 +28,8 @@ public:
         return button >= 0 && button < 3 && !mouseDown_[button] && mouseWasDown_[button];
     }
     Vec2 mousePosition() const { return mouse_; }
+    // Wheel notches turned this frame: y > 0 away from the user, x > 0 to the right.
+    Vec2 mouseScrollDelta() const { return scroll_; }
 
     // Host side.
     void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
@@ -37,12 +39,14 @@ public:
         mouseDown_[1] = right;
         mouseDown_[2] = middle;
     }
+    void AddMouseScroll(Vec2 notches) { scroll_ = scroll_ + notches; }
     // Called by the world at the end of a frame: began touches become stationary, ended ones go.
     void EndFrame();
 
 private:
     std::vector<Touch> touches_;
     Vec2 mouse_{};
+    Vec2 scroll_{};
     bool mouseDown_[3] = {false, false, false};
     bool mouseWasDown_[3] = {false, false, false};
 };

@@ -174,10 +174,18 @@ void InputField::SetText(const std::string& text) {
 
 void InputField::TypeText(const std::string& utf8) {
     if (!interactable) return;
-    SetText(text_.value() + utf8);
+    const bool replace = allSelected();
+    allSelected_ = false;
+    SetText(replace ? utf8 : text_.value() + utf8);
 }
 
 void InputField::Backspace() {
+    if (allSelected()) {
+        allSelected_ = false;
+        SetText("");
+        return;
+    }
+    allSelected_ = false;
     const std::string& text = text_;
     if (text.empty()) return;
     std::size_t n = text.size() - 1;
@@ -277,6 +285,24 @@ void ScrollRect::ClampContent() {
     onValueChanged.Invoke(normalizedPosition());
 }
 
+bool ScrollRect::ScrollBy(Vec2 distance) {
+    if (!content || !interactable) return false;
+    if (!horizontal) distance.x = 0;
+    if (!vertical) distance.y = 0;
+    if (distance == Vec2{}) return false;
+    const Vec2 start = content->WorldPosition();
+    content->SetWorldPosition(start + distance);
+    const Vec2 fix = CoverFix(gameObject()->WorldRect(), content->WorldRect(), horizontal, vertical);
+    content->SetWorldPosition(content->WorldPosition() + fix);
+    const Vec2 moved = content->WorldPosition() - start;
+    if (std::abs(moved.x) < 0.01f && std::abs(moved.y) < 0.01f) {
+        content->SetWorldPosition(start);
+        return false;
+    }
+    onValueChanged.Invoke(normalizedPosition());
+    return true;
+}
+
 std::unique_ptr<Component> ScrollRect::Clone() const {
     auto c = std::make_unique<ScrollRect>(*this);
     c->onValueChanged.RemoveAllListeners();
@@ -284,9 +310,7 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
     return c;
 }
 
-bool ClipsChildren(const Component& component) {
-    return dynamic_cast<const ScrollRect*>(&component) || dynamic_cast<const RectMask2D*>(&component);
-}
+bool ClipsChildren(const Component& component) { return component.clipsChildren(); }
 
 bool ClipsChildren(const GameObject& object) {
     return std::any_of(object.components().begin(), object.components().end(),
@@ -296,19 +320,31 @@ bool ClipsChildren(const GameObject& object) {
 // ---- EventSystem ----
 
 namespace {
-// Points are in canvas units; out holds the hits of each point in drawing order.
-void CollectTargets(GameObject& o, const Placement& place, std::span<const Vec2> points,
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    return {x0, y0, std::min(a.xMax(), b.xMax()) - x0, std::min(a.yMax(), b.yMax()) - y0};
+}
+
+// Points are in canvas units; out holds the hits of each point in drawing order. Only what shows
+// can be hit: a point outside `clip`, the rectangles of the clipping ancestors, hits nothing.
+void CollectTargets(GameObject& o, const Placement& place, const Rect& clip, std::span<const Vec2> points,
                     std::vector<std::vector<RaycastResult>>& out) {
     if (!o.activeSelf() || o.destroyed()) return;
+    const Rect r = place.rect();
+    bool clips = false;
+    bool tested = false;
     for (const auto& c : o.components()) {
+        clips = clips || ClipsChildren(*c);
+        if (tested) continue;
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled() || !g->raycastTarget) continue;
-        const Rect r = place.rect();
+        tested = true;
         for (std::size_t i = 0; i < points.size(); ++i)
-            if (r.Contains(points[i])) out[i].push_back({&o, g});
-        break;
+            if (r.Contains(points[i]) && clip.Contains(points[i])) out[i].push_back({&o, g});
     }
-    for (const auto& child : o.children()) CollectTargets(*child, place.OfChild(*child), points, out);
+    const Rect inner = clips ? Intersect(clip, r) : clip;
+    if (inner.width < 0 || inner.height < 0) return;
+    for (const auto& child : o.children()) CollectTargets(*child, place.OfChild(*child), inner, points, out);
 }
 }  // namespace
 
@@ -326,7 +362,8 @@ std::vector<std::vector<RaycastResult>> EventSystem::RaycastAll(std::span<const 
     std::vector<Vec2> points(screenPoints.size());
     for (auto& [canvas, root] : canvases) {
         for (std::size_t i = 0; i < points.size(); ++i) points[i] = canvas->ScreenToCanvas(screenPoints[i]);
-        CollectTargets(*root, Placement::OfRoot(*root), points, hits);
+        constexpr float kFar = 1e30f;
+        CollectTargets(*root, Placement::OfRoot(*root), {-kFar, -kFar, 2 * kFar, 2 * kFar}, points, hits);
     }
     for (auto& h : hits) std::reverse(h.begin(), h.end());
     return hits;
@@ -386,6 +423,23 @@ void EventSystem::Process(const std::vector<Touch>& touches) {
             }
             break;
         }
+    }
+}
+
+void EventSystem::Wheel(Vec2 screenPoint, Vec2 notches) {
+    if (notches == Vec2{}) return;
+    const auto hits = RaycastAll(screenPoint);
+    if (hits.empty()) return;
+    for (GameObject* o = hits.front().gameObject; o; o = o->parent()) {
+        auto* scroll = o->GetComponent<ScrollRect>();
+        if (!scroll || !scroll->enabled()) continue;
+        Canvas* canvas = CanvasOf(*o);
+        const float step = kWheelStep / (canvas && canvas->ScaleFactor() > 0 ? canvas->ScaleFactor() : 1);
+        // Turning the wheel towards the user shows what lies below (or, in a view that only moves
+        // sideways, what lies to the right): the content moves the other way.
+        Vec2 d{-notches.x * step, -notches.y * step};
+        if (!scroll->vertical && notches.x == 0) d = {notches.y * step, 0};
+        if (scroll->ScrollBy(d)) return;
     }
 }
 

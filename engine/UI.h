@@ -51,6 +51,10 @@ public:
     Watched<int> fontSize = 28;
     Watched<TextAnchor> alignment = TextAnchor::MiddleCenter;
     Watched<bool> bold = false;
+    // Shrinks the text, down to minFontSize, until none of its lines has to wrap in its rectangle
+    // and a line fits the rectangle's height.
+    Watched<bool> bestFit = false;
+    Watched<int> minFontSize = 1;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 
@@ -163,15 +167,21 @@ public:
     void Backspace();
     void EndEdit();
     bool focused() const;
+    // Selects the whole text: what is typed next replaces it, a backspace clears it. The
+    // selection shows while the field is focused and ends with the next edit.
+    void SelectAll() { allSelected_ = true; }
+    bool allSelected() const { return allSelected_ && focused() && !text_->empty(); }
     std::unique_ptr<Component> Clone() const override;
 
 private:
     Watched<std::string> text_;
+    Watched<bool> allSelected_ = false;
 };
 
 // A view onto a larger content object that the pointer drags.
 class ScrollRect : public Selectable {
 public:
+    ScrollRect() { ClipChildren(); }
     GameObject* content = nullptr;
     bool horizontal = true;
     bool vertical = true;
@@ -187,6 +197,9 @@ public:
     void SetNormalizedPosition(Vec2 p);
     // Moves the content back so that it covers the view; notifies when it moved.
     void ClampContent();
+    // Moves the content by a distance in canvas units (x > 0 right, y > 0 up), as far as it may
+    // go while it covers the view; notifies and answers true when it moved.
+    bool ScrollBy(Vec2 distance);
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool stillOver) override;
@@ -202,6 +215,7 @@ private:
 // shows its content.
 class RectMask2D : public Component {
 public:
+    RectMask2D() { ClipChildren(); }
     std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask2D>(*this); }
 };
 
@@ -230,6 +244,11 @@ public:
 
     // Turns the frame's touches into pointer events (called by the world each frame).
     void Process(const std::vector<struct Touch>& touches);
+    // Wheel notches turned over a screen point scroll the nearest scroll view under it that can
+    // still move that way (called by the world each frame).
+    void Wheel(Vec2 screenPoint, Vec2 notches);
+    // Screen pixels one notch of the wheel moves a view.
+    static constexpr float kWheelStep = 100;
     // An object is going away: forget it.
     void Forget(GameObject* object);
 

@@ -377,6 +377,7 @@ void World::Step(float deltaSeconds) {
 
     DeliverMessages();
     eventSystem_->Process(input_.touches());
+    eventSystem_->Wheel(input_.mousePosition(), input_.mouseScrollDelta());
     RunStarts();
     RunUpdates();
     ResumeRoutines(false);

@@ -123,6 +123,21 @@ bool BianZou1234::Install(int i, std::unique_ptr<StyleBytes> style) {
     return true;
 }
 
+bool BianZou1234::Loads(std::span<const std::uint8_t> bytes, bool style, const std::string& name) {
+    try {
+        if (style) {
+            const int pai = MeterFromPath(name);
+            MidiSequencer().LoadMidi(bytes, kShortestBeat, pai > 0 ? pai : 4);
+        } else {
+            MidiFile file(bytes, {.combine = true});
+        }
+        return true;
+    } catch (const std::exception& e) {
+        engine::Debug::Log(std::string("Error Loading Midi:\n") + e.what());
+        return false;
+    }
+}
+
 void BianZou1234::LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, int paizi, int gumber) {
     try {
         const int pai = QuarterNotes(paizi);

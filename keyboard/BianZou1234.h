@@ -66,6 +66,9 @@ public:
                       int bianzouI);
     // Reads slot bianzouI again from its kept bytes with a new beat length.
     bool Reload(int bianzouI, int onePaiTick);
+    // Whether a bare Standard MIDI file, as a download or a file given to the app brings it,
+    // loads as a style (of the meter its name gives, 4 when it gives none) or as a drum fill.
+    static bool Loads(std::span<const std::uint8_t> bytes, bool style, const std::string& name);
     // A drum fill into fill gumber (1 or 2); failures go to the log and leave the fill as it was.
     void LoadDrum(std::span<const std::uint8_t> bytes, int onePaiTick, int paizi, int gumber);
     // Instrument set-up of the current variation: the non-note channel messages of part A of C.

@@ -123,7 +123,9 @@ void KeyBoard::Beging() {
     bofangObj = GameObject::Find("bofang");
     chordObj = GameObject::Find("hexian");
     diaoBtn = GameObject::Find("biandiao");
-    setobj = GameObject::Find("allcontor");
+    // The settings panel of the layout now shown: every layout has its own.
+    GameObject* board = pubuliu ? keyboardPubuliu : tablet ? ipadkeyboard : iphonekeyboard;
+    setobj = board ? board->FindChild("allcontor") : nullptr;
     jiepaibtn = GameObject::Find("jiepai");
     noteobj = GameObject::Find("note");
     keyobj = GameObject::Find("pianokey");

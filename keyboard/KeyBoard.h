@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "keyboard/ChordKeyNames.h"
 #include "practice/Midi.h"
 
@@ -285,6 +287,8 @@ public:
     // Starts a recording 0.3 s later; refused while play-along runs.
     void StartRecord();
     void CreateRecord();
+    // Shows the save panel with its name field focused and its text selected.
+    void OpenSavePanel();
     void BaoCunBtn();
     void OpenMyMusic(const std::string& musicname);
     void RicvData(const std::string& base64Data);
@@ -303,6 +307,17 @@ public:
 private:
     // The reader of the recording opened last; the keyboard keeps it.
     std::shared_ptr<Jianpu> ownedJianpu_;
+    // Keys play-along has lit, with the colour each had before: the key's own.
+    struct OwnColor {
+        engine::Ref key;
+        engine::Color color;
+    };
+    std::unordered_map<const engine::GameObject*, OwnColor> ownColors_;
+    void LightKey(engine::GameObject* key, engine::Color lit);
+    // Back to its own colour (nothing for a key that is not lit).
+    void UnlightKey(engine::GameObject* key);
+    // Every key lit in any layout back to its own colour.
+    void UnlightKeys();
     engine::GameObject* GuitarKey(int i);
     void PerformEntry(const Midi& m, bool& matched, bool& counted);
     void OpenHandedOverFile(const std::string& path, bool fromResume);
@@ -320,6 +335,9 @@ public:
     // The settings action of one control name (Setcenter with the selected control's name).
     void SetcenterNamed(const std::string& name);
     void OpenSetcenter();
+    // Hides the settings panel of every layout: a score or file handed over from the library
+    // plays on the keys, not under the panel that led there.
+    void CloseSetcenter();
     void SetYUZHIBtnName(int ii, int jj, const std::string& yinsename);
     // Manual version check: the request runs on a worker thread; the answer comes back through Loom.
     void CheckVersion();

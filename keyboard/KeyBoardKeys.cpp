@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "core/InterfaceSound.h"
 #include "core/Loom.h"
@@ -23,6 +24,23 @@ std::string Without(const std::string& name, const std::string& prefix) {
 }
 
 bool IsOn(int status) { return (status & 0xF0) == 0x90; }
+
+// Panels that open over the keys: the velocity panel, the choosers, the recording's save panel,
+// the delete confirmation of the recordings list, the play-along panels and the device panel.
+constexpr std::string_view kCoveringPanels[] = {"liduset",     "shoosestyles", "shoosesdrum", "shoosesyinse",
+                                                "baocunluzhi", "shanchuPanel", "bofang",      "bofangpanel",
+                                                "bofangweb",   "Ble"};
+
+// A touch on a panel that lies over the keys, or on anything in it, presses no key under it.
+bool OnCoveringPanel(const engine::GameObject* hit) {
+    for (const engine::GameObject* o = hit; o; o = o->parent()) {
+        const std::string& name = o->name();
+        if (Contains(name, "allcontor") || Contains(name, "hexianset")) return true;
+        if (std::find(std::begin(kCoveringPanels), std::end(kCoveringPanels), name) != std::end(kCoveringPanels))
+            return true;
+    }
+    return false;
+}
 
 // Accompaniment-key entries of midiNote: phone and tablet set 1, then tablet set 2 (index = key - 1).
 constexpr int kBantanPhone[6] = {6, 5, 4, 3, 2, 0};
@@ -93,8 +111,7 @@ void KeyBoard::GetKey() {
         for (const engine::RaycastResult& hit : hits) {
             engine::GameObject* control = hit.gameObject;
             const std::string& name = control->name();
-            if (recordingPanel || Contains(name, "allcontor") || Contains(name, "hexianset") || Contains(name, "liduset"))
-                break;
+            if (recordingPanel || OnCoveringPanel(control)) break;
             if (Contains(name, "keymidi")) {
                 const int k = String2Int(Without(name, "keymidi")) - 21;
                 if (k < 0 || k >= kPianoSlots) break;

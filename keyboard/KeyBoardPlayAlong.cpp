@@ -18,7 +18,6 @@ namespace {
 constexpr engine::Color kBlue = toggle_colors::kOn;
 constexpr engine::Color kGreen = toggle_colors::kThird;
 constexpr engine::Color kGrey = toggle_colors::kOff;
-const engine::Color kLightGrey{238 / 255.0f, 238 / 255.0f, 238 / 255.0f, 1};
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
@@ -37,11 +36,6 @@ engine::Text* LabelText(engine::GameObject* obj) {
 
 void SetLabelColor(engine::GameObject* obj, engine::Color c) {
     if (engine::Text* text = LabelText(obj)) text->color = c;
-}
-
-void SetImageColor(engine::GameObject* obj, engine::Color c) {
-    if (!obj) return;
-    if (auto* image = obj->GetComponent<engine::Image>()) image->color = c;
 }
 
 }  // namespace
@@ -182,6 +176,9 @@ void KeyBoard::SetConfig() {
 
 void KeyBoard::PlayMidi() {
     if (!jianpu) return;
+    // Play-along and recording exclude each other: a recording still running ends here as its
+    // button would end it, and what was played is offered for saving.
+    if (isLZ) CreateRecord();
     const std::vector<Midi>& list = jianpu->midis;
     const int size = static_cast<int>(list.size());
 
@@ -194,8 +191,6 @@ void KeyBoard::PlayMidi() {
     }
     if (midisI < 0 || midisI >= size) {
         // A list without its end marker ends here as if it had one.
-        isLZ = false;
-        lzTick = 0;
         SetKeyBtnColors(false);
         StopPlay();
         return;
@@ -229,8 +224,6 @@ void KeyBoard::PlayMidi() {
     }
     if (counted) tandui = jiucuo && matched;
     ++tickGo;
-    isLZ = false;
-    lzTick = 0;
 }
 
 void KeyBoard::PerformEntry(const Midi& m, bool& matched, bool& counted) {
@@ -270,15 +263,14 @@ void KeyBoard::PerformEntry(const Midi& m, bool& matched, bool& counted) {
             // A number outside the 128 voices, or none, is passed over.
             if (ReadInt(std::string_view(text).substr(0, text.find('.')), n) && n >= 1 && n <= 128) SetSound(n - 1);
         } else if (Contains(c, "chord")) {
-            const float alpha = hidebtn ? 0 : pubuliu ? 10 / 255.0f : 1;
-            if (lasthexian != "null" && chordObj) SetImageColor(chordObj->FindChild(lasthexian), {1, 1, 1, alpha});
+            if (lasthexian != "null" && chordObj) UnlightKey(chordObj->FindChild(lasthexian));
             engine::GameObject* key = chordObj ? chordObj->FindChild(c) : nullptr;
             if (key && m.lidu < 0) {
                 ChordKeyUp(key);
-                SetImageColor(key, {1, 1, 1, alpha});
+                UnlightKey(key);
             } else if (key) {
                 ChordKeyDown(key);
-                SetImageColor(key, {1, 0, 0, hidebtn ? 0 : pubuliu ? 50 / 255.0f : 1});
+                LightKey(key, {1, 0, 0, hidebtn ? 0 : pubuliu ? 50 / 255.0f : 1});
                 lasthexian = c;
             } else {
                 StopPlay();
@@ -336,11 +328,12 @@ int KeyBoard::PracticeScore(int count, int errors) {
 }
 
 void KeyBoard::StopPlay() {
-    const float alpha = hidebtn ? 0 : pubuliu ? 10 / 255.0f : 1;
-    if (Contains(lasthexian, "chord") && chordObj) SetImageColor(chordObj->FindChild(lasthexian), {1, 1, 1, alpha});
+    if (Contains(lasthexian, "chord") && chordObj) UnlightKey(chordObj->FindChild(lasthexian));
     if (xiaojieObj) SetLabel(xiaojieObj, "");
     SetKeyBtnColors(false);
     SetBanTanBtnWhite();
+    // Keys lit in a layout that is no longer shown too: every key shows its own colour again.
+    UnlightKeys();
     if (bianZou1234) bianZou1234->JingYin0();
     InterfaceSound::SendMessageSynth(0xB0, 120, 0);
     InterfaceSound::SendMessageSynth(0xB2, 120, 0);
@@ -377,7 +370,33 @@ void KeyBoard::SetKeyBtnColors(bool newcolor) {
 }
 
 void KeyBoard::SetBanTanBtnColors(engine::GameObject* key, bool newcolor) {
-    SetImageColor(key, newcolor ? kGreen : kLightGrey);
+    if (newcolor)
+        LightKey(key, kGreen);
+    else
+        UnlightKey(key);
+}
+
+void KeyBoard::LightKey(engine::GameObject* key, engine::Color lit) {
+    auto* image = key ? key->GetComponent<engine::Image>() : nullptr;
+    if (!image) return;
+    auto it = ownColors_.find(key);
+    if (it == ownColors_.end() || it->second.key.get() != key) ownColors_[key] = {key, image->color};
+    image->color = lit;
+}
+
+void KeyBoard::UnlightKey(engine::GameObject* key) {
+    auto it = key ? ownColors_.find(key) : ownColors_.end();
+    if (it == ownColors_.end()) return;
+    if (it->second.key.get() == key)
+        if (auto* image = key->GetComponent<engine::Image>()) image->color = it->second.color;
+    ownColors_.erase(it);
+}
+
+void KeyBoard::UnlightKeys() {
+    for (auto& [object, own] : ownColors_)
+        if (engine::GameObject* key = own.key.get())
+            if (auto* image = key->GetComponent<engine::Image>()) image->color = own.color;
+    ownColors_.clear();
 }
 
 void KeyBoard::SetBanTanBtnWhite() {

@@ -108,6 +108,7 @@ void KeyBoard::StartRecord() {
             isLZ = true;
             ObjSetActive(setobj, false);
             openSetobj = false;
+            ShowToggleStates();
         },
         0.3f);
 }
@@ -129,7 +130,8 @@ std::string KeyBoard::RecordText(int diao, int speed, int paizi, int yanyin0, in
 }
 
 void KeyBoard::CreateRecord() {
-    if (isLZ) {
+    const bool running = isLZ;
+    if (running) {
         Midi end;
         end.midi = -1;
         end.noteON = false;
@@ -142,10 +144,22 @@ void KeyBoard::CreateRecord() {
         for (std::size_t i = 0; i < labels.size(); ++i)
             labels[i] = chordObj ? LabelOf(chordObj->FindChild("chord" + std::to_string(i))) : "";
         luZhimidisStr = RecordText(diao, speed, paizi, yanyin0, lzYueqi + 1, labels, lzMidis);
-        ObjSetActive(baocunluzhiObj, true);
+        OpenSavePanel();
     }
     isLZ = false;
     lzTick = 0;
+    if (running) ShowToggleStates();
+}
+
+void KeyBoard::OpenSavePanel() {
+    ObjSetActive(baocunluzhiObj, true);
+    // The field keeps the last name given, selected and focused: what is typed replaces it.
+    engine::GameObject* field = baocunluzhiObj ? baocunluzhiObj->FindChild("InputField") : nullptr;
+    auto* input = field ? field->GetComponent<engine::InputField>() : nullptr;
+    engine::World* world = engine::World::Current();
+    if (!input || !world) return;
+    input->SelectAll();
+    world->eventSystem().SetSelectedGameObject(field);
 }
 
 std::string KeyBoard::SaveNameProblem(const std::string& name) {

@@ -247,7 +247,11 @@ void KeyBoard::SettingsAction(const std::string& name) {
         // opening: offer the update once that has happened.
         Loom2::QueueOnMainThread([this] { ShowUpdata(); });
     } else if (name == "record") {
-        StartRecord();
+        // A second press ends the recording running and offers it for saving.
+        if (isLZ)
+            CreateRecord();
+        else
+            StartRecord();
     } else if (name == "playluzih") {
         Show(luzhiObj, true);
         OpenMyMusicList();
@@ -265,6 +269,13 @@ void KeyBoard::SettingsAction(const std::string& name) {
     } else if (name == "tuichu") {
         engine::Application::Quit();
     }
+}
+
+void KeyBoard::CloseSetcenter() {
+    // Each layout has a settings panel of its own: whichever is shown goes.
+    for (engine::GameObject* board : {iphonekeyboard, ipadkeyboard, keyboardPubuliu})
+        if (board) Show(board->FindChild("allcontor"), false);
+    openSetobj = false;
 }
 
 void KeyBoard::OpenSetcenter() {
@@ -330,10 +341,16 @@ void KeyBoard::CheckVersion() {
         } catch (const std::exception& e) {
             reply = HttpHelper::NoWeb;
         }
-        Loom::QueueOnMainThread([reply, token] {
-            if (token.expired() || !KeyBoard::keyBoard) return;
-            KeyBoard::keyBoard->VersionAnswer(reply);
-        });
+        Loom::QueueOnMainThread(
+            [reply, token] {
+                if (token.expired() || !KeyBoard::keyBoard) return;
+                KeyBoard::keyBoard->VersionAnswer(reply);
+            },
+            0,
+            // A stop drops the answer: the check can be asked again.
+            [token] {
+                if (!token.expired() && KeyBoard::keyBoard) KeyBoard::keyBoard->versionCheckRunning = false;
+            });
     });
 }
 

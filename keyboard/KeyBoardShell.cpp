@@ -206,7 +206,12 @@ void KeyBoard::ShowToggleStates() {
                 label(bar->FindChild("zidongbanzou"), bianZou1234->zidongbanzou || bianZou1234->zidongbanzou0 ? kOn : kOff);
             }
         }
+        // A recording running shows on its button and, while the settings panel is closed, as a
+        // mark on the settings button.
+        if (engine::GameObject* shezhi = board->FindChild("shezhi"))
+            if (engine::GameObject* mark = shezhi->FindDescendant("luzhizhong")) mark->SetActive(isLZ);
         if (engine::GameObject* panel = board->FindChild("allcontor")) {
+            label(panel->FindChild("record"), isLZ ? kOn : kOff);
             label(panel->FindChild("zhuyintaban"), piano);
             label(panel->FindChild("bantataban"), bantan);
             label(panel->FindChild("yincananniu"), hidebtn ? kOn : kOff);
@@ -220,7 +225,16 @@ void KeyBoard::ShowToggleStates() {
 }
 
 void KeyBoard::SetKeyBtnColors(int midi, bool newcolor) {
-    SetBtnColors(engine::GameObject::Find("keymidi" + std::to_string(midi)), newcolor);
+    // Keys light only where the piano keys are played: the keyboard layout, and a tablet's first
+    // accompaniment-key set beside them.
+    if (keytype != 0 && !(keytype == 1 && pad)) return;
+    if (!pianoskeyobj) FindPianoStrip();
+    engine::GameObject* key = pianoskeyobj ? pianoskeyobj->FindChild("keymidi" + std::to_string(midi)) : nullptr;
+    if (!key) return;
+    if (newcolor)
+        LightKey(key, engine::Color::green());
+    else
+        UnlightKey(key);
 }
 
 void KeyBoard::QiehuanPubuliu() {
@@ -271,6 +285,8 @@ void KeyBoard::HideButton() {
     if (chordObj) {
         for (const auto& key : chordObj->children()) {
             setImage(key.get());
+            // A key lit by play-along comes back with the alpha its layout now gives.
+            if (auto it = ownColors_.find(key.get()); it != ownColors_.end()) it->second.color.a = imageAlpha;
             for (std::size_t i = 0; i < key->childCount() && i < 2; ++i) setText(key->GetChild(i));
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "keyboard/BianZou1234.h"
 #include "keyboard/ChooseDrum.h"
 #include "keyboard/ChooseStyle.h"
 #include "keyboard/KeyBoard.h"
@@ -114,11 +115,6 @@ void MusicViewUI::OpenPanel(bool lane, const std::string& label) {
     play_along_panel::Open(bofangObj, jianpu ? jianpu->xiaojiehao : 0, label);
     ObjSetActive(UI, false);
     ObjSetActive(bantanpubuliu, lane);
-    // The score plays on the keyboard: the settings panel it was reached from goes.
-    if (KeyBoard* kb = KeyBoard::keyBoard) {
-        ObjSetActive(kb->setobj, false);
-        kb->openSetobj = false;
-    }
 }
 
 void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::string& uri, const std::string& name) {
@@ -127,6 +123,8 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
     kb->isMusicUI = true;
     kb->playMidi = false;
     kb->beginOK = false;
+    // What is handed over plays on the keyboard: the settings panel the library was reached from goes.
+    kb->CloseSetcenter();
     // The tick comes back 1.5 s later whatever happens (queued where a stop of play-along cannot drop it).
     Loom2::QueueOnMainThread([kb] { kb->isMusicUI = false; }, 1.5f);
 
@@ -139,6 +137,8 @@ void MusicViewUI::DataLoad(const std::vector<std::uint8_t>& data, const std::str
 
     if (ext == ".stl" || ext == ".drum") {
         const bool style = ext == ".stl";
+        if (!BianZou1234::Loads(data, style, name.empty() ? Text(title) : name))
+            return loadFailed(uri + " is not a " + (style ? "style" : "drum fill"), false);
         if (const std::string failure = StoreStyle(data, style, name); !failure.empty()) {
             engine::Debug::LogError("score hand-off: " + failure);
             InterfaceSound::DialogMessage(kError, "确定");

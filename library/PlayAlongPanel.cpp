@@ -79,7 +79,12 @@ void Reset(GameObject* panel, GameObject* tempoSlider) {
 
 void Open(GameObject* panel, int barCount, const std::string& label) {
     if (!panel) return;
+    if (KeyBoard* kb = KeyBoard::keyBoard) kb->CloseSetcenter();
     panel->SetActive(true);
+    // A new score starts from its own range: the whole of it, not the bars set for the last one.
+    for (const char* name : {"InputField1", "InputField2"})
+        if (GameObject* o = panel->FindChild(name))
+            if (auto* field = o->GetComponent<engine::InputField>()) field->SetText("");
     if (GameObject* text = panel->FindChild("shezhixunhua"))
         if (auto* t = text->GetComponent<engine::Text>())
             t->text = label.empty() ? "设置循环，当前曲谱小节总数为：" + std::to_string(barCount) : label;

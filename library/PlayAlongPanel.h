@@ -35,7 +35,8 @@ Range ChooseRange(const std::vector<Midi>& midis, int barCount, bool loop, std::
 // A score page or the list opens: the tempo slider back to 70 with its label "设置速度", the
 // buttons "gentan" and "xunhuan" grey, the keyboard's wait and loop modes off.
 void Reset(engine::GameObject* panel, engine::GameObject* tempoSlider);
-// Shows the panel with the bar count of the score read.
+// Shows the panel with the bar count of the score read and empty bar entries (the whole score),
+// the keyboard's settings panel closed.
 void Open(engine::GameObject* panel, int barCount, const std::string& label = "");
 // The play button: the range from the panel's entries, then play-along of `reader` on the keyboard
 // and the panel hidden; false (with the message shown) when the range is refused.

@@ -550,12 +550,13 @@ int Jianpu::PasureChordMid(const std::string& ns, int startTime, int c) {
         on.lianyinxianLeft = tieStart;
         on.lianyinxianRight = tieEnd;
         token.chord.clear();
+        // The note a slur ending here started, before this note may start a tie of its own.
+        const Midi slurStart = lastLeftLianyinxianmidi;
         if (tieStart) lastLeftLianyinxianmidi = on;
         if (tieEnd && lastmidi.midi != on.midi) {
-            // A slur, not a tie: the new note sounds and the pending start gets its note-off.
+            // A slur, not a tie: the new note sounds and the note that started the slur gets its note-off.
             on.lianyinxianRight = false;
-            midis.push_back(NoteOff(lastLeftLianyinxianmidi.midi, lastLeftLianyinxianmidi.endTime - 2,
-                                    lastLeftLianyinxianmidi.xiaojiehao));
+            midis.push_back(NoteOff(slurStart.midi, slurStart.endTime - 2, slurStart.xiaojiehao));
         }
         lastmidi = on;
         midis.push_back(on);

@@ -304,15 +304,15 @@ void Pubuliu::PlayMidi() {
 
     if (jiucuo) {
         if (!jiucuomidi.empty()) {
+            // The first awaited note the player has pressed; both lists lose it.
             bool found = false;
-            for (auto w = jiucuomidi.begin(); w != jiucuomidi.end() && !found; ++w) {
-                for (auto p = midiIN.begin(); p != midiIN.end(); ++p) {
-                    if (p->parameter1 != w->parameter1) continue;
-                    midiIN.erase(p);
-                    jiucuomidi.erase(w);
-                    found = true;
-                    break;
-                }
+            for (std::size_t w = 0; w < jiucuomidi.size() && !found; ++w) {
+                const auto p = std::find_if(midiIN.begin(), midiIN.end(),
+                                            [&](const MidiEvent& m) { return m.parameter1 == jiucuomidi[w].parameter1; });
+                if (p == midiIN.end()) continue;
+                midiIN.erase(p);
+                jiucuomidi.erase(jiucuomidi.begin() + static_cast<std::ptrdiff_t>(w));
+                found = true;
             }
             if (!found) return;
         }

@@ -1,5 +1,6 @@
 #include "scenes/AccompanimentScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,23 +70,41 @@ void StyleButtons(GameObject* board, float width, KeyBoard* kb) {
     if (GameObject* gu = bar->FindChild("gu"))
         if (auto* button = gu->GetComponent<engine::Button>())
             button->onPointerDownHook.AddListener([kb](GameObject*) { kb->Setjiezou(); });
-    // The version label and the settings buttons keep the right-hand 620 units.
+    // The version label and the settings buttons keep the right-hand 620 units; of the rest the two
+    // preset voice buttons, whose names run longest, and the meter take a little more than a share.
     std::vector<GameObject*> controls;
     for (const auto& child : bar->children())
         if (child->name() != "banben") controls.push_back(child.get());
     if (controls.empty()) return;
-    const float free = width - 20 - 620;
-    const float step = free / static_cast<float>(controls.size());
-    const float w = step - 12;
+    const auto shares = [](const GameObject* c) {
+        const std::string& name = c->name();
+        return name == "yuzhi00" || name == "yuzhi11" ? 1.6f : name == "jiepai" ? 1.3f : 1.0f;
+    };
+    float total = 0;
+    for (const GameObject* c : controls) total += shares(c);
+    const float step = (width - 20 - 620) / total;
+    const int fontSize = static_cast<int>((step - 12) / 4.2f);
     const float height = bar->transform().sizeDelta->y - 30;
     float x = 20;
     for (GameObject* c : controls) {
+        const float w = step * shares(c) - 12;
         Place(c, x, 15, w, height);
         if (GameObject* text = c->FindChild("Text")) {
-            Place(text, 0, 0, w, height);
-            if (auto* label = text->GetComponent<engine::Text>()) label->fontSize = static_cast<int>(w / 4.2f);
+            // A margin on both sides, so that a label that fills its control does not touch its edges.
+            Place(text, 4, 0, w - 8, height);
+            if (auto* label = text->GetComponent<engine::Text>()) label->fontSize = fontSize;
         }
-        x += step;
+        x += step * shares(c);
+    }
+    // No label of the top row wraps: a long one (a voice name, the meter) gets smaller instead.
+    std::vector<engine::Text*> labels = bar->GetComponentsInChildren<engine::Text>();
+    if (GameObject* shezhi = board->FindChild("shezhi")) {
+        const auto more = shezhi->GetComponentsInChildren<engine::Text>();
+        labels.insert(labels.end(), more.begin(), more.end());
+    }
+    for (engine::Text* label : labels) {
+        label->bestFit = true;
+        label->minFontSize = std::max(1, label->fontSize / 3);
     }
 }
 

@@ -100,6 +100,19 @@ bool IsBlack(int key) {
     return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
 }
 
+// A piano key shows its colour in its image, which play-along lights; the touch light is the
+// button's tint of a second image over it, clear at rest.
+GameObject* PianoKey(int key, GameObject* strip, Box b, Color color) {
+    GameObject* o = Panel("keymidi" + std::to_string(key), strip, b, color);
+    auto* light = o->AddComponent<engine::Image>();
+    light->raycastTarget = false;
+    auto* button = o->AddComponent<engine::Button>();
+    button->targetGraphic = light;
+    const Color clear = Color::clear();
+    button->colors = {.normalColor = clear, .highlightedColor = clear, .pressedColor = clear, .selectedColor = clear};
+    return o;
+}
+
 // The 88 piano keys from A0 (21) to C8 (108) on a strip; whites first, blacks over them.
 GameObject* PianoStrip(GameObject* parent, Box area, float whiteWidth) {
     constexpr int kWhites = 52;
@@ -112,18 +125,14 @@ GameObject* PianoStrip(GameObject* parent, Box area, float whiteWidth) {
     for (int k = 21; k <= 108; ++k) {
         if (IsBlack(k)) continue;
         whiteIndex[static_cast<std::size_t>(k)] = white;
-        GameObject* key = Panel("keymidi" + std::to_string(k), strip, {white * whiteWidth + 2, 0, whiteWidth - 4, whiteHeight}, kKeyWhite);
-        auto* button = key->AddComponent<engine::Button>();
-        button->colors = {.normalColor = Color::white(), .highlightedColor = Color::white()};
+        GameObject* key = PianoKey(k, strip, {white * whiteWidth + 2, 0, whiteWidth - 4, whiteHeight}, kKeyWhite);
         if (k % 12 == 0) Label("Text", key, {0, 10, whiteWidth - 4, 60}, "C" + std::to_string(k / 12 - 1), 34, Color::rgb255(120, 120, 120));
         ++white;
     }
     for (int k = 22; k <= 108; ++k) {
         if (!IsBlack(k)) continue;
         const float x = (whiteIndex[static_cast<std::size_t>(k - 1)] + 1) * whiteWidth - blackWidth / 2;
-        GameObject* key = Panel("keymidi" + std::to_string(k), strip, {x, whiteHeight - blackHeight, blackWidth, blackHeight}, Color::white());
-        auto* button = key->AddComponent<engine::Button>();
-        button->colors = {.normalColor = kKeyBlack, .highlightedColor = kKeyBlack};
+        PianoKey(k, strip, {x, whiteHeight - blackHeight, blackWidth, blackHeight}, kKeyBlack);
     }
     return strip;
 }
@@ -217,7 +226,10 @@ void CommonControls(GameObject* board, float width, float height, KeyBoard* kb) 
     Label("banben", bar, {-380, 15, 200, 140, Corner::BottomRight}, "", 36, Color::white());
 
     GameObject* shezhi = Node("shezhi", board, {-20, -15, 340, 140, Corner::TopRight});
-    ControlWith("opensetcenter", shezhi, {0, 0, 160, 140}, "设置", 50, [] {});
+    GameObject* settingsButton = ControlWith("opensetcenter", shezhi, {0, 0, 160, 140}, "设置", 50, [] {});
+    // Shown while a recording runs.
+    Panel("luzhizhong", settingsButton, {-10, -10, 30, 30, Corner::TopRight}, Color::rgb255(230, 40, 40), false)
+        ->SetActive(false);
     Control("qiehuang", shezhi, {180, 0, 160, 140}, "切换", 50);
 
     GameObject* bofang = Panel("bofang", board, {0, 180, 600, 150, Corner::Center}, kPanel);

@@ -256,10 +256,16 @@ void DrawListBuilder::AddFill(const PixelRect& r, Color color, const PixelRect& 
 }
 
 void DrawListBuilder::AddText(const std::string& raw, const Rect& screen, int pixelSize, bool bold,
-                              engine::TextAnchor anchor, Color color, const PixelRect& clip) {
+                              engine::TextAnchor anchor, Color color, const PixelRect& clip, int fitDownTo) {
     const Rgba8 rgba = ToRgba8(color);
     if (raw.empty() || pixelSize <= 0 || rgba.a == 0 || clip.empty() || !fonts_.ok()) return;
     const PixelRect box = FromScreen(screen);
+    if (fitDownTo > 0) {
+        const auto paragraphs = static_cast<std::size_t>(1 + std::count(raw.begin(), raw.end(), '\n'));
+        while (pixelSize > fitDownTo && (Wrap(raw, pixelSize, bold, box.x1 - box.x0).size() > paragraphs ||
+                                         fonts_.LineHeight(pixelSize, bold) > box.y1 - box.y0))
+            --pixelSize;
+    }
     const auto& lines = Wrap(raw, pixelSize, bold, box.x1 - box.x0);
     const int lineHeight = fonts_.LineHeight(pixelSize, bold);
     const int total = lineHeight * static_cast<int>(lines.size());
@@ -344,35 +350,18 @@ void DrawListBuilder::AddObject(const GameObject& o, const engine::Placement& pl
             case ComponentKind::Draw::Image: AddImage(static_cast<const engine::Image&>(*c), box, tintOf, parentClip); break;
             case ComponentKind::Draw::Text: {
                 const auto& text = static_cast<const engine::Text&>(*c);
-                const int px = Round(static_cast<float>(text.fontSize) * (map.scale * std::abs(o.WorldScale().y)));
-                AddText(text.text, screen, px, text.bold, text.alignment, text.color * tintOf(&text), parentClip);
+                const float scale = map.scale * std::abs(o.WorldScale().y);
+                const int px = Round(static_cast<float>(text.fontSize) * scale);
+                const int fit = text.bestFit ? std::max(1, Round(static_cast<float>(text.minFontSize) * scale)) : 0;
+                AddText(text.text, screen, px, text.bold, text.alignment, text.color * tintOf(&text), parentClip, fit);
                 break;
             }
-            case ComponentKind::Draw::Slider: {
-                if (o.childCount() != 0) break;
-                // A bare slider shows its value as a filled part.
-                const auto& slider = static_cast<const engine::Slider&>(*c);
-                PixelRect fill = box;
-                const float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
-                const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-                switch (slider.direction) {
-                    case engine::Slider::Direction::LeftToRight: fill.x1 = box.x0 + static_cast<int>(w * t); break;
-                    case engine::Slider::Direction::RightToLeft: fill.x0 = box.x1 - static_cast<int>(w * t); break;
-                    case engine::Slider::Direction::BottomToTop: fill.y0 = box.y1 - static_cast<int>(h * t); break;
-                    case engine::Slider::Direction::TopToBottom: fill.y1 = box.y0 + static_cast<int>(h * t); break;
-                }
-                AddFill(fill, Color::rgb255(70, 130, 220), parentClip);
+            case ComponentKind::Draw::Slider:
+                AddSlider(static_cast<const engine::Slider&>(*c), box, parentClip);
                 break;
-            }
-            case ComponentKind::Draw::Field: {
-                const auto& field = static_cast<const engine::InputField&>(*c);
-                if (field.text().empty()) break;
-                const std::string shown = field.isPassword ? std::string(field.text().size(), '*') : field.text();
-                const Rect inner{screen.x + screen.height * 0.2f, screen.y, screen.width - screen.height * 0.4f, screen.height};
-                AddText(shown, inner, Round(screen.height * 0.5f), false, engine::TextAnchor::MiddleLeft, Color::black(),
-                        parentClip);
+            case ComponentKind::Draw::Field:
+                AddField(static_cast<const engine::InputField&>(*c), screen, parentClip);
                 break;
-            }
             case ComponentKind::Draw::Nothing: break;
         }
     }
@@ -380,6 +369,67 @@ void DrawListBuilder::AddObject(const GameObject& o, const engine::Placement& pl
     const PixelRect clip = clips ? parentClip.Intersect(box) : parentClip;
     if (clip.empty()) return;
     for (const auto& child : o.children()) AddObject(*child, place.OfChild(*child), map, clip);
+}
+
+void DrawListBuilder::AddSlider(const engine::Slider& slider, const PixelRect& box, const PixelRect& clip) {
+    // The track is the slider's own image; over it the part up to the value, and a thumb at the
+    // value standing a little out of the track. A label of the slider is drawn after them.
+    const float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const bool across = slider.direction == engine::Slider::Direction::LeftToRight ||
+                        slider.direction == engine::Slider::Direction::RightToLeft;
+    const int thumb = std::max(6, (across ? h : w) / 5);
+    PixelRect fill = box;
+    PixelRect knob = box;
+    switch (slider.direction) {
+        case engine::Slider::Direction::LeftToRight: fill.x1 = box.x0 + Round(static_cast<float>(w) * t); break;
+        case engine::Slider::Direction::RightToLeft: fill.x0 = box.x1 - Round(static_cast<float>(w) * t); break;
+        case engine::Slider::Direction::BottomToTop: fill.y0 = box.y1 - Round(static_cast<float>(h) * t); break;
+        case engine::Slider::Direction::TopToBottom: fill.y1 = box.y0 + Round(static_cast<float>(h) * t); break;
+    }
+    if (across) {
+        const int at = slider.direction == engine::Slider::Direction::LeftToRight ? fill.x1 : fill.x0;
+        const int x0 = std::clamp(at - thumb / 2, box.x0, std::max(box.x0, box.x1 - thumb));
+        knob = {x0, box.y0 - h / 10, x0 + thumb, box.y1 + h / 10};
+    } else {
+        const int at = slider.direction == engine::Slider::Direction::BottomToTop ? fill.y0 : fill.y1;
+        const int y0 = std::clamp(at - thumb / 2, box.y0, std::max(box.y0, box.y1 - thumb));
+        knob = {box.x0 - w / 10, y0, box.x1 + w / 10, y0 + thumb};
+    }
+    const bool live = slider.interactable;
+    AddFill(fill, live ? Color::rgb255(70, 130, 220) : Color::rgb255(120, 128, 140), clip);
+    // A light rim round a dark body: it shows on the fill and on the track, and a light label
+    // drawn over it stays readable.
+    AddFill(knob, Color::rgb255(245, 246, 250), clip);
+    AddFill({knob.x0 + 2, knob.y0 + 2, knob.x1 - 2, knob.y1 - 2},
+            slider.pressed ? Color::rgb255(40, 80, 150) : Color::rgb255(30, 34, 42), clip);
+}
+
+void DrawListBuilder::AddField(const engine::InputField& field, const Rect& screen, const PixelRect& clip) {
+    const std::string shown = field.isPassword ? std::string(field.text().size(), '*') : field.text();
+    const Rect inner{screen.x + screen.height * 0.2f, screen.y, screen.width - screen.height * 0.4f, screen.height};
+    const int px = Round(screen.height * 0.5f);
+    const bool focused = field.focused();
+    if (shown.empty() && !focused) return;
+    // Where the text's last line ends: the caret stands there, and a selection covers the lines.
+    const PixelRect box = FromScreen(inner);
+    const auto& lines = Wrap(shown, px, false, box.x1 - box.x0);
+    const int lineHeight = fonts_.ok() ? fonts_.LineHeight(px, false) : px;
+    const int top = (box.y0 + box.y1 - lineHeight * static_cast<int>(lines.size())) / 2;
+    if (field.allSelected()) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int width = fonts_.ok() ? fonts_.Measure(lines[i], px, false) : 0;
+            const int y = top + lineHeight * static_cast<int>(i);
+            AddFill({box.x0, y, std::min(box.x1, box.x0 + width), y + lineHeight}, Color::rgb255(160, 200, 255), clip);
+        }
+    }
+    if (!shown.empty()) AddText(shown, inner, px, false, engine::TextAnchor::MiddleLeft, Color::black(), clip);
+    if (focused && !field.allSelected()) {
+        const int width = fonts_.ok() && !lines.empty() ? fonts_.Measure(lines.back(), px, false) : 0;
+        const int x = std::min(box.x1, box.x0 + width + 1);
+        const int y = top + lineHeight * static_cast<int>(lines.size() - 1);
+        AddFill({x, y + lineHeight / 8, x + std::max(2, px / 14), y + lineHeight - lineHeight / 8}, Color::black(), clip);
+    }
 }
 
 void DrawListBuilder::AddScreenLayer(const engine::World& world) {

@@ -102,8 +102,11 @@ private:
     void AddFill(const PixelRect& r, engine::Color color, const PixelRect& clip);
     template <typename TintOf>
     void AddImage(const engine::Image& image, const PixelRect& box, const TintOf& tintOf, const PixelRect& clip);
+    // fitDownTo > 0: the size shrinks, not below it, until no line wraps and a line fits the height.
     void AddText(const std::string& text, const engine::Rect& screen, int pixelSize, bool bold,
-                 engine::TextAnchor anchor, engine::Color color, const PixelRect& clip);
+                 engine::TextAnchor anchor, engine::Color color, const PixelRect& clip, int fitDownTo = 0);
+    void AddSlider(const engine::Slider& slider, const PixelRect& box, const PixelRect& clip);
+    void AddField(const engine::InputField& field, const engine::Rect& screen, const PixelRect& clip);
     void AddScreenLayer(const engine::World& world);
     void AddDialog();
     // Screen rectangle (pixels, y up from the bottom) to picture pixels.

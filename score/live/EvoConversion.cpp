@@ -36,13 +36,20 @@ const KeyChords kKeyChords[] = {
 int GuitarOveParse::stepLength(const MidEvent& e) const {
     int length = 0;
     switch (e.noteType) {
+    case OveEnum::NoteType::Note_DoubleWhole: length = 8 * onePai; break;
     case OveEnum::NoteType::Note_Whole: length = 4 * onePai; break;
     case OveEnum::NoteType::Note_Half: length = 2 * onePai; break;
     case OveEnum::NoteType::Note_Quarter: length = onePai; break;
     case OveEnum::NoteType::Note_Eight: length = onePai / 2; break;
     case OveEnum::NoteType::Note_Sixteen: length = onePai / 4; break;
-    default: break;
+    case OveEnum::NoteType::Note_32: length = onePai / 8; break;
+    case OveEnum::NoteType::Note_64: length = onePai / 16; break;
+    case OveEnum::NoteType::Note_128: length = onePai / 32; break;
+    case OveEnum::NoteType::Note_256: length = onePai / 64; break;
+    default: return 0;
     }
+    // A note ends 2 ticks before the next starts: 3 ticks keep its note-off after its note-on.
+    length = std::max(length, 3);
     if (e.dot == 1) length += length / 2;
     return length;
 }

@@ -48,6 +48,13 @@ GameObject* MakeBox(World& world, GameObject* parent, const std::string& name, R
     return o;
 }
 
+// The names of every raycast target under a screen point, topmost first.
+std::vector<std::string> HitNames(World& w, Vec2 p) {
+    std::vector<std::string> out;
+    for (const auto& hit : w.eventSystem().RaycastAll(p)) out.push_back(hit.gameObject->name());
+    return out;
+}
+
 }  // namespace
 
 TEST(Engine, GlobalLookupSeesOnlyShownObjectsAndChildLookupSeesHidden) {
@@ -170,11 +177,7 @@ TEST(Engine, RaycastReturnsEveryTargetTopmostFirst) {
     GameObject* ignored = MakeBox(w, canvas, "no target", {0, 0, 1500, 800});
     ignored->GetComponent<Image>()->raycastTarget = false;
 
-    auto names = [&](Vec2 p) {
-        std::vector<std::string> out;
-        for (const auto& hit : w.eventSystem().RaycastAll(p)) out.push_back(hit.gameObject->name());
-        return out;
-    };
+    auto names = [&](Vec2 p) { return HitNames(w, p); };
     // The screen is 1500 x 800 pixels, the canvas 1500 x 800 units: one unit a pixel.
     EXPECT_EQ(names({250, 250}), (std::vector<std::string>{"front", "middle", "back"}));
     EXPECT_EQ(names({150, 150}), (std::vector<std::string>{"middle", "back"}));
@@ -189,6 +192,101 @@ TEST(Engine, RaycastReturnsEveryTargetTopmostFirst) {
     }
     w.Find("front")->SetActive(false);
     EXPECT_EQ(names({250, 250}), (std::vector<std::string>{"middle", "back"}));
+}
+
+TEST(Engine, RaycastNeverHitsWhatAClippingAncestorHides) {
+    AppHarness app;
+    World& w = app.world();
+    GameObject* canvas = MakeCanvas(w);
+    MakeBox(w, canvas, "back", {0, 0, 1500, 800});
+    // A list scrolled so that a row stands above its view, under a button beside it; and a masked
+    // panel whose child reaches out of it.
+    GameObject* view = MakeBox(w, canvas, "view", {100, 100, 400, 300});
+    view->AddComponent<ScrollRect>();
+    GameObject* content = MakeBox(w, view, "content", {0, 0, 400, 600});
+    MakeBox(w, content, "row", {0, 250, 400, 100});
+    GameObject* masked = MakeBox(w, canvas, "masked", {800, 100, 200, 200});
+    masked->AddComponent<RectMask2D>();
+    GameObject* inner = MakeBox(w, masked, "inner", {100, 0, 300, 200});
+    inner->AddComponent<ScrollRect>();
+    MakeBox(w, inner, "deep", {-200, 50, 600, 50});
+
+    auto names = [&](Vec2 p) { return HitNames(w, p); };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names({300, 375}), (Names{"row", "content", "view", "back"}));
+    EXPECT_EQ(names({300, 425}), (Names{"back"})) << "the row's part above the view";
+    EXPECT_EQ(names({300, 650}), (Names{"back"}));
+    EXPECT_EQ(names({950, 175}), (Names{"deep", "inner", "masked", "back"}));
+    EXPECT_EQ(names({850, 175}), (Names{"masked", "back"})) << "inside the mask, left of the inner view";
+    EXPECT_EQ(names({1100, 175}), (Names{"back"})) << "right of the mask";
+}
+
+TEST(Engine, TheWheelScrollsTheNearestViewUnderThePointerThatCanMove) {
+    AppHarness app;
+    World& w = app.world();
+    GameObject* canvas = MakeCanvas(w);
+    // An outer view holding a list; the list moves first, the outer view once the list is at its end.
+    GameObject* outer = MakeBox(w, canvas, "outer", {100, 100, 600, 600});
+    auto* outerScroll = outer->AddComponent<ScrollRect>();
+    outerScroll->horizontal = false;
+    GameObject* page = MakeBox(w, outer, "page", {0, -400, 600, 1000});
+    outerScroll->content = page;
+    GameObject* list = MakeBox(w, page, "list", {0, 500, 600, 300});
+    auto* listScroll = list->AddComponent<ScrollRect>();
+    listScroll->horizontal = false;
+    GameObject* rows = MakeBox(w, list, "rows", {0, -150, 600, 450});
+    listScroll->content = rows;
+    MakeBox(w, rows, "row", {0, 0, 600, 100});
+    int listMoves = 0;
+    listScroll->onValueChanged.AddListener([&](Vec2) { ++listMoves; });
+
+    const auto wheel = [&](Vec2 at, Vec2 notches) {
+        app.world().input().SetMouse(at, false);
+        app.world().input().AddMouseScroll(notches);
+        app.StepFrames(1);
+    };
+    const auto rowsInList = [&] { return rows->WorldPosition().y - list->WorldPosition().y; };
+    // One unit a pixel here: a notch is kWheelStep units. Towards the user shows what lies below.
+    const Vec2 overList{300, 350};
+    wheel(overList, {0, -1});
+    EXPECT_FLOAT_EQ(rowsInList(), -150 + EventSystem::kWheelStep);
+    wheel(overList, {0, -1});
+    EXPECT_FLOAT_EQ(rowsInList(), 0) << "as far as the rows still cover the list";
+    EXPECT_FLOAT_EQ(page->WorldPosition().y, -300);
+    wheel(overList, {0, -1});
+    EXPECT_FLOAT_EQ(rowsInList(), 0);
+    EXPECT_FLOAT_EQ(page->WorldPosition().y, -300 + EventSystem::kWheelStep) << "the list at its end: the outer view";
+    EXPECT_EQ(listMoves, 2);
+    wheel(overList, {0, 3});
+    EXPECT_FLOAT_EQ(rowsInList(), -150);
+    EXPECT_EQ(listMoves, 3);
+    // Away from any view nothing moves, and a notch is counted in one frame only.
+    const Vec2 before = page->WorldPosition();
+    wheel({1200, 50}, {0, -1});
+    app.StepFrames(1);
+    EXPECT_EQ(page->WorldPosition(), before);
+    EXPECT_FLOAT_EQ(rowsInList(), -150);
+}
+
+TEST(Engine, TypingReplacesASelectedTextAndABackspaceClearsIt) {
+    AppHarness app;
+    World& w = app.world();
+    GameObject* canvas = MakeCanvas(w);
+    auto* field = MakeBox(w, canvas, "field", {0, 0, 300, 100})->AddComponent<InputField>();
+    field->SetText("rec1");
+    field->SelectAll();
+    EXPECT_FALSE(field->allSelected()) << "shown only while focused";
+    w.eventSystem().SetSelectedGameObject(field->gameObject());
+    EXPECT_TRUE(field->allSelected());
+    field->TypeText("pub");
+    field->TypeText("keys");
+    EXPECT_EQ(field->text(), "pubkeys");
+    field->SelectAll();
+    field->Backspace();
+    EXPECT_EQ(field->text(), "");
+    field->TypeText("乐曲");
+    field->Backspace();
+    EXPECT_EQ(field->text(), "乐");
 }
 
 TEST(Engine, CanvasKeepsAspectWhenScaledToTheScreen) {

@@ -278,3 +278,48 @@ TEST(ScreenRenderer, WhatAnOpaquePanelCoversWholeIsLeftOutAndNothingElse) {
         EXPECT_EQ(renderer->pictures(), c.bottomChangeShows ? 2 : 1) << "a change under the panel";
     }
 }
+
+TEST(ScreenRenderer, ASliderShowsItsFillAndThumbAndAFocusedFieldItsCaretOrSelection) {
+    Scene s;
+    s.Box(nullptr, "background", {0, 0, 200, 100}, Color::white());
+    // A slider at a quarter, with a label over it as the app's sliders have.
+    GameObject* track = s.Box(nullptr, "slider", {0, 10, 200, 20}, Color::rgb255(90, 98, 116));
+    auto* slider = track->AddComponent<Slider>();
+    slider->SetValueWithoutNotify(0.25f);
+    s.Box(track, "Text", {0, 0, 0, 0}, Color::clear());
+    // An empty field and a field with a text, side by side.
+    auto* empty = s.Box(nullptr, "empty", {0, 60, 90, 30}, Color::white())->AddComponent<InputField>();
+    auto* named = s.Box(nullptr, "named", {110, 60, 90, 30}, Color::white())->AddComponent<InputField>();
+    named->SetText("rec1");
+
+    host::desktop::FontLibrary fonts;
+    auto renderer = host::desktop::ScreenRenderer::Offscreen(fonts);
+    PixelBuffer p;
+    const auto draw = [&] {
+        renderer->Render(s.app.world());
+        ASSERT_TRUE(renderer->ReadPicture(p));
+    };
+    const auto darkIn = [&](int x0, int x1, int y) {
+        for (int x = x0; x < x1; ++x)
+            if (At(p, x, y).r < 60 / 255.0f) return true;
+        return false;
+    };
+    draw();
+    EXPECT_TRUE(Same(At(p, 20, 20), Color::rgb255(70, 130, 220))) << "filled up to the value";
+    EXPECT_TRUE(Same(At(p, 150, 20), Color::rgb255(90, 98, 116))) << "the track beyond it";
+    EXPECT_TRUE(Same(At(p, 50, 20), Color::rgb255(30, 34, 42))) << "the thumb at the value";
+    EXPECT_TRUE(Same(At(p, 47, 20), Color::rgb255(245, 246, 250))) << "its rim";
+    EXPECT_FALSE(darkIn(0, 30, 75)) << "no caret without focus";
+
+    s.app.world().eventSystem().SetSelectedGameObject(empty->gameObject());
+    draw();
+    EXPECT_TRUE(darkIn(0, 30, 75)) << "a caret at the start of the focused empty field";
+
+    named->SelectAll();
+    s.app.world().eventSystem().SetSelectedGameObject(named->gameObject());
+    draw();
+    EXPECT_FALSE(darkIn(0, 30, 75));
+    bool highlighted = false;
+    for (int x = 110; x < 200; ++x) highlighted = highlighted || Same(At(p, x, 75), Color::rgb255(160, 200, 255));
+    EXPECT_TRUE(highlighted) << "the selected text";
+}

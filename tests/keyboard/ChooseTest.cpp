@@ -210,4 +210,33 @@ TEST(ChooseYinse, VoicesAndTargets) {
     EXPECT_FALSE(t.kb->shooseyinse->activeSelf());
 }
 
+TEST(ChooseYinse, RowsDraggedUnderTheButtonsTakeNoClicks) {
+    ChooserApp t;
+    t.app.Tap("opensetcenter");
+    t.app.Tap("setyinse");
+    auto* chooser = t.kb->shooseyinse->GetComponent<ChooseYinse>();
+    t.app.StepFrames(1);
+    // The list dragged up by a finger: rows now stand above it, under the target buttons.
+    const engine::Vec2 from = t.app.CenterOf("list");
+    const engine::Rect view = engine::ScreenRectOf(*chooser->UI_VerticalScrol->gameObject());
+    const engine::Vec2 to{from.x, from.y + view.height};
+    t.app.SetTouches({{0, from, engine::TouchPhase::Began}});
+    t.app.StepFrames(1);
+    for (int i = 1; i <= 4; ++i) {
+        t.app.SetTouches({{0, from + (to - from) * (static_cast<float>(i) / 4), engine::TouchPhase::Moved}});
+        t.app.StepFrames(1);
+    }
+    t.app.SetTouches({{0, to, engine::TouchPhase::Ended}});
+    t.app.StepFrames(1);
+    ASSERT_GT(engine::ScreenRectOf(*chooser->UI_VerticalScrol->content()).yMax(), view.yMax() + view.height / 2);
+
+    t.app.ClearLog();
+    t.app.Tap("yuzhijianpan2");
+    EXPECT_EQ(chooser->yinseLeixing, YinseLeixing::yuzhijianpan2);
+    t.app.Tap("closeyinse");
+    EXPECT_FALSE(t.kb->shooseyinse->activeSelf());
+    EXPECT_EQ(t.app.log(), Lines{}) << "no voice was chosen";
+    EXPECT_EQ(t.kb->yuzhiyinseKeytype[1], 22);
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ TEST(KeyBoardNotes, ChordPressesByMode) {
         int yanyin0;
         bool yanyin1;
         int keytype;
-        Lines expected;  // press "chord4" (Am), release
+        Lines expected;  // press "chord5" (Am), release
     };
     const Case cases[] = {
         {1, true, 0, {Line(178, 120, 0), Line(176, 64, 0), Line(176, 64, 127)}},

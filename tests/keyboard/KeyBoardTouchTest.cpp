@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "engine/UI.h"
+#include "keyboard/Ble.h"
 #include "practice/Pubuliu.h"
 #include "tests/keyboard/KeyBoardTestSupport.h"
 
@@ -78,6 +79,56 @@ TEST(KeyBoardTouch, Scenarios) {
         EXPECT_FALSE(t.kb->chordDown) << s.name;
         for (const auto& slot : t.kb->keymiditouch) EXPECT_EQ(slot, "0") << s.name;
         for (auto* slot : t.kb->keychordtouch) EXPECT_EQ(slot, nullptr) << s.name;
+    }
+}
+
+// Every panel that opens over the keys takes the touches that land on it: a press on the panel,
+// a row or a button of it sounds no key beneath.
+TEST(KeyBoardTouch, APanelOverTheKeysTakesTheTouch) {
+    struct Case {
+        const char* panel;
+        const char* mode;
+        const char* at;  // an object in the panel, or "" for the panel's centre
+    };
+    const Case cases[] = {
+        {"liduset", "duzouboard", "jianpanlidu"},  {"shoosestyles", "bantanboard", ""},
+        {"shoosesdrum", "duzouboard", ""},         {"shoosesyinse", "duzouboard", "closeyinse"},
+        {"baocunluzhi", "duzouboard", "baocun"},   {"baocunluzhi", "bantanboard", "back"},
+        {"luzhi", "duzouboard", ""},               {"shanchuPanel", "bantanboard", ""},
+        {"bofang", "duzouboard", "gentan"},        {"bofangpanel", "duzouboard", ""},
+        {"bofangweb", "bantanboard", ""},          {"Ble", "bantanboard", "closeble"},
+    };
+    const auto isKey = [](const std::string& name) {
+        return name.rfind("keymidi", 0) == 0 || name.rfind("chord", 0) == 0 || name.rfind("bantan", 0) == 0;
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.panel) + " in " + c.mode;
+        KeyboardApp t;
+        t.StartMode(c.mode);
+        t.kb->yanyin0 = 0;
+        t.kb->yanyin1 = false;
+        // The panel of the layout shown, else the one of the whole screen.
+        engine::GameObject* panel = nullptr;
+        for (engine::GameObject* board : {t.kb->iphonekeyboard, t.kb->ipadkeyboard, t.kb->keyboardPubuliu})
+            if (!panel && board->activeInHierarchy()) panel = board->FindDescendant(c.panel);
+        if (!panel) panel = t.kb->canvas->FindDescendant(c.panel);
+        ASSERT_NE(panel, nullptr) << what;
+        panel->SetActive(true);
+        t.app.StepFrames(1);
+        if (auto* ble = panel->GetComponent<Ble>()) ble->Show();  // it opens by moving on screen
+        t.app.ClearLog();
+        engine::GameObject* target = *c.at ? panel->FindDescendant(c.at) : panel;
+        ASSERT_NE(target, nullptr) << what;
+        // Off the centre, where the panels' middles meet the gaps between chord keys.
+        const engine::Rect r = engine::ScreenRectOf(*target);
+        const engine::Vec2 p{r.x + r.width * 0.4f, r.y + r.height * 0.6f};
+        bool keyBeneath = false;
+        for (const auto& hit : t.app.world().eventSystem().RaycastAll(p)) keyBeneath = keyBeneath || isKey(hit.gameObject->name());
+        ASSERT_TRUE(keyBeneath) << what << ": no key under the point";
+        t.Touch({{0, p, engine::TouchPhase::Stationary}});
+        t.Touch({});
+        EXPECT_EQ(t.Synth(), Lines{}) << what;
+        EXPECT_FALSE(t.kb->chordDown) << what;
     }
 }
 

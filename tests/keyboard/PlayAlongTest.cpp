@@ -276,21 +276,87 @@ TEST(PlayAlong, CommandsAndChordKeys) {
     t.reader->midis = {Entry(0, false, 0, 0, "变奏三"), Entry(0, false, 1, 0, "关闭鼓"), Entry(0, false, 2, 0, "chord5", 1),
                        Entry(0, false, 3, 0, "chord5", -1), Entry(0, false, 4, 0, "打开鼓"), Entry(-1, false, 6)};
     t.Start();
+    engine::GameObject* key = t.kb->chordObj->FindChild("chord5");
+    const engine::Color own = key->GetComponent<engine::Image>()->color;
     t.Run(1);
     EXPECT_EQ(t.kb->jiezouIndex, 3);
     t.Run(1);
     ASSERT_NE(t.kb->gubtn, nullptr);
     EXPECT_EQ(t.kb->gubtn->color, (engine::Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}));
     t.Run(1);
-    engine::GameObject* key = t.kb->chordObj->FindChild("chord5");
     EXPECT_EQ(key->GetComponent<engine::Image>()->color, engine::Color::red());
     EXPECT_TRUE(t.kb->chordDown);
     EXPECT_EQ(t.kb->lasthexian, "chord5");
     t.Run(1);
-    EXPECT_EQ(key->GetComponent<engine::Image>()->color, engine::Color::white());
+    EXPECT_EQ(key->GetComponent<engine::Image>()->color, own) << "released: its own colour";
     EXPECT_FALSE(t.kb->chordDown);
     t.Run(1);
     EXPECT_EQ(t.kb->gubtn->color, engine::Color::blue());
+}
+
+// A score stopped while it lights a chord key, a piano key and an accompaniment key: every key
+// of every layout shows its own colour again, also when a switch of layout stops it.
+TEST(PlayAlong, EveryKeyIsBackToItsOwnColourAfterAStop) {
+    struct Case {
+        const char* mode;
+        bool tablet;
+        bool stopBySwitch;  // to the falling-notes layout, or back to the keyboard
+    };
+    const Case cases[] = {{"duzouboard", false, false}, {"bantanboard", false, false}, {"chakanqupu", false, false},
+                          {"bantanboard", true, false},  {"duzouboard", false, true},   {"chakanqupu", true, true}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.mode) + (c.tablet ? " on a tablet" : "") + (c.stopBySwitch ? ", switched" : "");
+        PlayAlongApp t(c.mode, c.tablet);
+        std::vector<std::pair<engine::Image*, engine::Color>> keys;
+        for (engine::GameObject* board : {t.kb->iphonekeyboard, t.kb->ipadkeyboard, t.kb->keyboardPubuliu})
+            for (auto* image : board->GetComponentsInChildren<engine::Image>()) {
+                const std::string& name = image->gameObject()->name();
+                if (name.rfind("chord", 0) == 0 || name.rfind("bantan", 0) == 0 || name.rfind("keymidi", 0) == 0)
+                    keys.emplace_back(image, image->color);
+            }
+        Midi strum = Entry(1, true, 0);
+        strum.guitar = true;
+        t.reader->midis = {Entry(0, false, 0, 0, "chord3", 1), Entry(60, true, 0), strum, Entry(-1, false, 500)};
+        t.Start();
+        t.Run(2);
+        std::size_t lit = 0;
+        for (const auto& [image, own] : keys) lit += !(image->color == own);
+        EXPECT_GE(lit, 2u) << what << ": the chord key and a piano or accompaniment key lit";
+        if (c.stopBySwitch)
+            t.kb->SetcenterNamed(t.kb->pubuliu ? "zhuanyemoshi" : "pubuliugame");
+        else
+            t.kb->StopPlay();
+        for (const auto& [image, own] : keys)
+            EXPECT_EQ(image->color.value(), own) << what << ": " << image->gameObject()->name();
+    }
+}
+
+// Play-along lights the image of the key on the piano strip, and only where the piano keys are
+// played: the keyboard layout, and a tablet's first set of accompaniment keys.
+TEST(PlayAlong, KeysLightOnThePianoStripWhereThePianoKeysArePlayed) {
+    struct Case {
+        const char* mode;
+        bool tablet;
+        int keytype;
+        bool lit;
+    };
+    const Case cases[] = {{"duzouboard", false, 0, true}, {"bantanboard", false, 1, false},
+                          {"chakanqupu", false, 0, true}, {"duzouboard", true, 1, true},
+                          {"duzouboard", true, 2, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.mode) + (c.tablet ? " on a tablet" : "");
+        PlayAlongApp t(c.mode, c.tablet);
+        t.kb->keytype = c.keytype;
+        engine::GameObject* board = t.kb->pubuliu ? t.kb->keyboardPubuliu : c.tablet ? t.kb->ipadkeyboard : t.kb->iphonekeyboard;
+        engine::GameObject* key = board->FindDescendant("pianoskey")->FindChild("keymidi60");
+        const engine::Color own = key->GetComponent<engine::Image>()->color;
+        t.kb->SetKeyBtnColors(60, true);
+        EXPECT_EQ(key->GetComponent<engine::Image>()->color.value() == engine::Color::green(), c.lit) << what;
+        EXPECT_EQ(key->GetComponent<engine::Button>()->colors->normalColor, engine::Color::clear())
+            << what << ": the touch light stays the finger's";
+        t.kb->SetKeyBtnColors(60, false);
+        EXPECT_EQ(key->GetComponent<engine::Image>()->color.value(), own) << what;
+    }
 }
 
 TEST(PlayAlong, MissingChordKeyStopsAndNothingLaterInTheTickRuns) {
@@ -339,16 +405,38 @@ TEST(PlayAlong, SeekFindsTheFirstEntryNotBefore) {
     EXPECT_EQ(t.kb->midisI, 3);
 }
 
-TEST(PlayAlong, RecordingIsDroppedByAPlayAlongStep) {
+TEST(PlayAlong, TheStepRunsOnEveryTickAlsoWhileInputIsNotStarted) {
     PlayAlongApp t;
-    t.reader->midis = {Entry(60, true, 0), Entry(-1, false, 100)};
+    t.reader->midis = {Entry(60, true, 0), Entry(60, false, 3), Entry(-1, false, 5)};
+    t.Start();
+    // As while a hand-off holds the keys back: no touch scan, yet the score goes on.
+    t.kb->beginOK = false;
+    const auto played = t.Run(6);
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(played[0], "0: " + Line(144, 60, 100));
+    EXPECT_EQ(played[1], "3: " + Line(128, 60, 0));
+    EXPECT_FALSE(t.kb->playJianPu) << "its end marker stopped it";
+}
+
+TEST(PlayAlong, ARecordingRunningWhenPlayAlongStartsEndsAndIsOfferedForSaving) {
+    PlayAlongApp t;
+    t.reader->midis = {Entry(60, true, 0), Entry(60, false, 30), Entry(-1, false, 100)};
     t.kb->isLZ = true;
     t.kb->lzTick = 40;
+    t.Press("keymidi64");
+    t.Release();
     t.Start();
-    t.Run(1);
+    t.app.ClearLog();
+    const auto played = t.Run(1);
     EXPECT_FALSE(t.kb->isLZ);
+    EXPECT_TRUE(t.kb->baocunluzhiObj->activeSelf());
+    EXPECT_NE(t.kb->luZhimidisStr.find("||64,1,"), std::string::npos) << t.kb->luZhimidisStr;
+    // Play-along goes on, and nothing it plays goes into the recording offered.
+    EXPECT_EQ(played, (std::vector<std::string>{"0: " + Line(144, 60, 100)}));
+    EXPECT_TRUE(t.kb->playJianPu);
+    const std::string offered = t.kb->luZhimidisStr;
     t.kb->StopPlay();
-    EXPECT_FALSE(t.kb->baocunluzhiObj->activeSelf());
+    EXPECT_EQ(t.kb->luZhimidisStr, offered);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ inline std::string Tune(const std::string& file) {
 struct PlayAlongApp : keyboard_test::KeyboardApp {
     std::unique_ptr<Jianpu> reader = std::make_unique<Jianpu>();
 
-    explicit PlayAlongApp(const std::string& mode = "duzouboard") { StartMode(mode); }
+    explicit PlayAlongApp(const std::string& mode = "duzouboard", bool tablet = false) : KeyboardApp(tablet) {
+        StartMode(mode);
+    }
 
     bool LoadTune(const std::string& file) { return reader->LoadJianpu(Tune(file)); }
     // Sets the score and starts it; with `waitForStart` the start pause is stepped through.
@@ -57,11 +59,11 @@ struct PlayAlongApp : keyboard_test::KeyboardApp {
         }
         return out;
     }
-    // Piano key lit by play-along (the button colour the key lights set).
+    // Piano key lit by play-along (its image green).
     bool Lit(int key) {
         engine::GameObject* k = engine::GameObject::Find("keymidi" + std::to_string(key));
-        auto* b = k ? k->GetComponent<engine::Button>() : nullptr;
-        return b && b->colors->normalColor == engine::Color::green();
+        auto* image = k ? k->GetComponent<engine::Image>() : nullptr;
+        return image && image->color == engine::Color::green();
     }
     void Press(const std::string& key) { Touch({At(key)}); }
     void Release() { Touch({}); }

@@ -7,6 +7,7 @@
 #include "core/ScenePublicVar.h"
 #include "engine/Application.h"
 #include "keyboard/MyMusic.h"
+#include "keyboard/ToggleColors.h"
 #include "tests/keyboard/PlayAlongTestSupport.h"
 
 namespace {
@@ -289,6 +290,51 @@ TEST(Recording, RecordIsRefusedWhilePlayAlongRuns) {
     EXPECT_EQ(t.app.log("dialogMessage").size(), 1u);
     t.app.Ticks(40);
     EXPECT_FALSE(t.kb->isLZ);
+}
+
+TEST(Recording, ItsButtonShowsItAndEndsIt) {
+    PlayAlongApp t;
+    engine::GameObject* record = t.kb->setobj->FindChild("record");
+    engine::GameObject* mark = t.kb->iphonekeyboard->FindDescendant("luzhizhong");
+    const auto label = [&] { return record->FindChild("Text")->GetComponent<engine::Text>()->color.value(); };
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->activeSelf());
+    t.app.Tap("opensetcenter");
+    t.app.Tap("record");
+    t.app.Advance(0.35f);
+    ASSERT_TRUE(t.kb->isLZ);
+    EXPECT_FALSE(t.kb->setobj->activeSelf());
+    EXPECT_TRUE(mark->activeInHierarchy()) << "the settings button shows it";
+    EXPECT_EQ(label(), toggle_colors::kOn);
+    t.Press("keymidi60");
+    t.Release();
+    // Pressed again: the recording ends and is offered for saving.
+    t.app.Tap("opensetcenter");
+    t.app.Tap("record");
+    EXPECT_FALSE(t.kb->isLZ);
+    EXPECT_TRUE(t.kb->baocunluzhiObj->activeSelf());
+    EXPECT_NE(t.kb->luZhimidisStr.find("||60,1,"), std::string::npos);
+    EXPECT_FALSE(mark->activeSelf());
+    EXPECT_EQ(label(), toggle_colors::kOff);
+}
+
+TEST(Recording, TheSavePanelOpensWithTheLastNameSelectedSoThatTypingReplacesIt) {
+    PlayAlongApp t;
+    auto* field = t.kb->baocunluzhiObj->FindChild("InputField")->GetComponent<engine::InputField>();
+    for (const char* name : {"rec1", "pubkeys"}) {
+        StartRecording(t);
+        t.Press("keymidi60");
+        t.Release();
+        t.kb->StopPlay();
+        ASSERT_TRUE(t.kb->baocunluzhiObj->activeSelf());
+        EXPECT_TRUE(field->focused());
+        EXPECT_EQ(field->allSelected(), !field->text().empty());
+        field->TypeText(name);
+        t.app.Tap("baocun");
+    }
+    EXPECT_TRUE(fs::exists(fs::path(ScenePublicVar::myMusicPath) / "rec1.vt"));
+    EXPECT_TRUE(fs::exists(fs::path(ScenePublicVar::myMusicPath) / "pubkeys.vt"));
+    EXPECT_FALSE(fs::exists(fs::path(ScenePublicVar::myMusicPath) / "rec1pubkeys.vt"));
 }
 
 TEST(Recording, CapStopsAndOpensTheSavePanel) {

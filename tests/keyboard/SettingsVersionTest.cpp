@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Loom.h"
 #include "core/ScenePublicVar.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -109,6 +110,25 @@ TEST(SettingsVersion, NeverBlocksTheFrameAndTimesOut) {
     const Lines shown = t.Check();
     EXPECT_TRUE(shown.empty());  // the time-out gives no answer
     EXPECT_TRUE(t.app.log("dialogMessage").empty());
+}
+
+TEST(SettingsVersion, AnAnswerDroppedByAStopLeavesTheCheckFreeToRunAgain) {
+    VersionApp t;
+    t.server.Reply("banben54");
+    t.server.delayMs = 100;
+    t.app.ClearLog();
+    ASSERT_EQ(Loom::Current()->pendingActions(), 0u);
+    t.kb->SetcenterNamed("updata");
+    // The answer is queued for the main thread, and a stop drops what is queued there.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Loom::Current()->pendingActions() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(Loom::Current()->pendingActions(), 0u);
+    t.kb->StopPlay();
+    t.app.StepFrames(2);
+    EXPECT_FALSE(t.kb->versionCheckRunning);
+    EXPECT_TRUE(t.app.log("dialogMessage").empty());
+    EXPECT_EQ(t.Check(), Lines{"dialogMessage 有新版本，3秒后跳转更新页面！"});
 }
 
 TEST(SettingsVersion, OfflineAsksNothing) {

@@ -115,4 +115,23 @@ TEST(GivenFile, AStyleIsStoredUnderItsFileNameAndOtherFilesStayRecordings) {
     fs::remove_all(folder);
 }
 
+TEST(GivenFile, AStyleOrDrumFileThatDoesNotLoadIsRefusedBeforeAnythingIsStored) {
+    const fs::path folder = fs::temp_directory_path() / ("velto-given-" + std::to_string(getpid()) + "-c");
+    fs::create_directories(folder);
+    std::string noise(3000, '\0');
+    unsigned seed = 27;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    for (const char* name : {"噪声 4-4.stl", "噪声.drum"}) {
+        SCOPED_TRACE(name);
+        GivenApp t(Put(folder, name, noise));
+        t.app.Advance(1.2f);
+        EXPECT_EQ(t.Dialog(), "加载出错！文件有问题！");
+        EXPECT_TRUE(fs::is_empty(ScenePublicVar::stylePath));
+        EXPECT_TRUE(fs::is_empty(ScenePublicVar::drumPath));
+        t.app.Advance(1.5f);
+        EXPECT_EQ(t.Dialog(), "加载出错！文件有问题！") << "and no word of a file saved";
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace

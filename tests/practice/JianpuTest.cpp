@@ -82,6 +82,14 @@ TEST_F(JianpuTest, TiesAndSlurs) {
     EXPECT_EQ(Describe(std::vector<Midi>(slur.midis.begin(), slur.midis.end() - 2)),
               (std::vector<std::string>{"on 79 0-168 bar 0 tie-start", "off 79 166-166 bar 0", "on 81 168-252 bar 1",
                                         "off 81 250-250 bar 1"}));
+
+    // A slur that ends on a note starting a tie: the slurred note stops, the tied one rings on.
+    Jianpu both;
+    ASSERT_TRUE(both.LoadJianpu(Score("(5-|(6)-|6)")));
+    EXPECT_EQ(Describe(std::vector<Midi>(both.midis.begin(), both.midis.end() - 2)),
+              (std::vector<std::string>{"on 79 0-168 bar 0 tie-start", "off 79 166-166 bar 0",
+                                        "on 81 168-336 bar 1 tie-start", "on 81 336-420 bar 2 tie-end",
+                                        "off 81 418-418 bar 2"}));
 }
 
 TEST_F(JianpuTest, SamePitchGraceNoteIsSilencedBeforeItsMainNoteSounds) {

@@ -227,11 +227,33 @@ TEST(PubuliuWait, HoldsAtTheRightHandUntilItsKeyIsPressed) {
     t.Touch({t.At("keymidi64")});
     EXPECT_TRUE(t.Sent(0x90, 60, 90));
     EXPECT_TRUE(t.Sent(0x90, 67, 90));
-    EXPECT_FALSE(t.Sent(0x90, 64, 90) && t.app.log("SendMidi 144 64").size() > 1);
+    EXPECT_EQ(t.app.log("SendMidi 144 64"), std::vector<std::string>{keyboard_test::Line(0x90, 64, 90)})
+        << "the pressed key sounds once, as the player played it";
     EXPECT_FLOAT_EQ(t.view->tickNber, held + 1);
     t.Touch({});
     t.app.Ticks(2);
     EXPECT_TRUE(t.Sent(0x90, 38, 55));
+}
+
+TEST(PubuliuWait, AnyKeyOfTheHeldChordReleasesItAndTheOthersSoundOnce) {
+    for (const int pressed : {60, 64, 67}) {
+        SCOPED_TRACE(pressed);
+        FallingApp t;
+        t.kb->jianpanlidu = 90;
+        t.Load(Song().Note(1, 10, 60).Note(1, 10, 64).Note(1, 10, 67).Note(0, 30, 38, 55).Bytes());
+        t.Play("gentan");
+        t.app.Ticks(11);
+        ASSERT_EQ(t.view->jiucuomidi.size(), 3u);
+        const float held = t.view->tickNber;
+        t.app.ClearLog();
+        t.Touch({t.At("keymidi" + std::to_string(pressed))});
+        EXPECT_FLOAT_EQ(t.view->tickNber, held + 1);
+        EXPECT_TRUE(t.view->jiucuomidi.empty());
+        for (const int key : {60, 64, 67})
+            EXPECT_EQ(t.app.log("SendMidi 144 " + std::to_string(key)),
+                      std::vector<std::string>{keyboard_test::Line(0x90, key, 90)}) << key;
+        t.Touch({});
+    }
 }
 
 TEST(PubuliuWait, EarlyPressReleasesTheNoteWhenItArrivesUnlessDropped) {

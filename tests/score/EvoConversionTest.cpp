@@ -101,6 +101,27 @@ TEST(EvoConversion, DotsTiesAndRests) {
     EXPECT_EQ(c.midis[2].xiaojiehao, 0);
 }
 
+TEST(EvoConversion, EveryNoteTypeLastsAndEndsAfterItStarts) {
+    // A double whole, then a 32nd to a 256th: halved lengths of the 48-tick beat, at least 3 ticks.
+    std::vector<evo::Bytes> notes;
+    const int types[] = {0, 6, 7, 8, 9};
+    const int keys[] = {60, 62, 64, 65, 67};
+    for (int i = 0; i < 5; ++i) {
+        ContainerSpec c = Quarter(keys[i], 480 * i, 100 * i);
+        c.noteType = types[i];
+        notes.push_back(evo::Container(c));
+    }
+    const GuitarOveParse c = Convert(OneMeasure({}, notes));
+    EXPECT_EQ(Describe(c.midis),
+              "60@0-382 /60@382 62@384-388 /62@388 64@390-391 /64@391 65@393-394 /65@394 67@396-397 /67@397 /0@398 "
+              "/-1@409");
+    for (const Midi& m : c.midis) {
+        if (m.noteON) {
+            EXPECT_GT(m.endTime, m.starTime) << m.midi;
+        }
+    }
+}
+
 TEST(EvoConversion, StrumChordsOneTickPerStringAndChordNameOnTheFirst) {
     auto chord = [](int head) {
         ContainerSpec c;

@@ -106,6 +106,7 @@ TEST(ScorePage, FilesAndPicturesGoAsNamedWithoutTheStoresCookiesOrUserAgent) {
     std::vector<Seen> seen;
     std::mutex seenLock;
     const std::string png = ReadFile(s.server.root() / "site/source/plugin/velto_down/pic/1-1.png");
+    const std::string drum = ReadFile(s.server.root() / "site/data/100.drum");
     s.Answer([&](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard lock(seenLock);
@@ -116,7 +117,7 @@ TEST(ScorePage, FilesAndPicturesGoAsNamedWithoutTheStoresCookiesOrUserAgent) {
                             "\"downurlid\":\"1\",\"downurlsid\":\"1\"}",
                             "text/plain");
         else if (req.target.find("mod=down") != std::string::npos) res.set_content("data/a%20b.drum?t=x|1", "text/plain");
-        else if (req.target == "/data/a%20b.drum?t=x") res.set_content("drum bytes", "application/octet-stream");
+        else if (req.target == "/data/a%20b.drum?t=x") res.set_content(drum, "application/octet-stream");
         else if (req.target == "/pic%201.png" || req.target.rfind("/get.php", 0) == 0 || req.target.rfind("/cover/", 0) == 0)
             res.set_content(png, "image/png");
         else return false;

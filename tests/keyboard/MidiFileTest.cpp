@@ -7,8 +7,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include "tests/keyboard/SmfBuilder.h"
 
@@ -27,30 +25,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 MidiFile OneTrack(const Bytes& data) { return MidiFile(smf::File(0, 96, {smf::Track(data)})); }
 
-// Everything an event carries, its five parameter slots included.
-std::string Describe(const MidiEvent& e) {
-    std::string out = std::to_string(e.deltaTime) + " " + std::to_string(e.channel) + " " + std::to_string(e.parameter1) +
-                      " " + std::to_string(e.parameter2) + " " + std::to_string(static_cast<int>(e.midiChannelEvent)) + "/" +
-                      std::to_string(static_cast<int>(e.midiMetaEvent));
-    for (std::size_t k = 0; k < MidiParameters::size(); ++k) {
-        out += " [";
-        std::visit(
-            [&out](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    out += "'" + v + "'";
-                } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-                    out += std::to_string(v.size()) + " bytes";
-                } else {
-                    out += std::to_string(v);
-                }
-            },
-            e.Parameters()[k]);
-        out += "]";
-    }
-    return out;
-}
+using smf::Describe;
 
 std::vector<std::string> Describe(const MidiTrack& t) {
     std::vector<std::string> out;

@@ -107,6 +107,24 @@ inline std::vector<std::uint8_t> OrchestralMidiFile() {
     return smf::File(1, 480, tracks);
 }
 
+// `tracks` tracks of 40 notes `gap` ticks apart, each track offset by 0 to 6 ticks from the grid,
+// so that tracks meet at some times and not at others; track 0 changes the tempo now and then.
+inline std::vector<std::uint8_t> StaggeredMidiFile(int tracks, std::uint32_t gap) {
+    std::vector<std::vector<std::uint8_t>> data;
+    for (int t = 0; t < tracks; ++t) {
+        smf::Timeline line;
+        if (t == 0) line.At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+        for (std::uint32_t k = 0; k < 40; ++k) {
+            const auto at = k * gap + static_cast<std::uint32_t>(t % 7);
+            const auto key = static_cast<std::uint8_t>(30 + (k + static_cast<std::uint32_t>(t)) % 60);
+            line.At(at, {static_cast<std::uint8_t>(0x90 | t % 16), key, 90}).At(at + gap * 3 / 4, {key, 0});
+            if (t == 0 && k % 10 == 9) line.At(at + gap * 3 / 4, {0xFF, 0x51, 0x03, 0x03, 0xD0, static_cast<std::uint8_t>(k)});
+        }
+        data.push_back(line.End());
+    }
+    return smf::File(1, 96, data);
+}
+
 // The files of the reader's benchmarks: 0 to 3 generated 16-track files of 80 KB, 1 MB, 8 MB and
 // 64 MB, 4 the one shaped like an orchestral score, 5 a file of one empty track (the baseline of
 // the memory driver).

@@ -23,6 +23,21 @@ private:
     std::string cause_;
 };
 
+class MidiFile;
+
+// Gives the events of a file merged while it is read times of their own (MidiFile::ReadOptions).
+class MidiClock {
+public:
+    virtual ~MidiClock() = default;
+    // Once the file's header and tracks are checked, before any event is read; may refuse the file.
+    virtual void Start(const MidiFile& file) = 0;
+    // The deltaTime of the events at `ticks` from the start of the file; called once for each time
+    // that has events, in ascending order.
+    virtual std::uint32_t At(std::uint64_t ticks) = 0;
+    // A tempo event was read (microseconds per quarter note), at the time At() was last given.
+    virtual void Tempo(std::uint32_t mpqn) = 0;
+};
+
 // Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor.
 // An End_of_Track event ends its track: bytes after it inside the chunk are skipped.
 class MidiFile {
@@ -35,6 +50,11 @@ public:
         // are left out instead of refusing the file (tracksLeftOut() says how many); at least one
         // track must be read whole.
         bool leaveOutCutTracks = false;
+        // Texts and data of meta events are kept; without them Text() and those slots are empty.
+        bool keepTexts = true;
+        // Merges as `combine` does, with each event's deltaTime the clock's time for it in place of
+        // the ticks since the event before. Must outlive the constructor only.
+        MidiClock* clock = nullptr;
     };
 
     std::uint32_t BPM = 120;

@@ -154,8 +154,9 @@ std::vector<MidiEvent> MergedThenTimed(const std::vector<std::uint8_t>& bytes, i
 }
 
 // Every event, in order, with its time, kind, data and track, as merging and then timing give it:
-// the real fixtures, a file shaped like an orchestral score, and files of more tracks than 64,
-// on one grid and offset against each other.
+// the real fixtures, a file shaped like an orchestral score, files of more tracks than 64 on one
+// grid and offset against each other, tracks whose events lie thousands of ticks apart, and an
+// empty track chunk.
 TEST(MidiFileSequencer, SameEventsAsMergingThenTiming) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const char* folder : {"tests/keyboard/fixtures/midi", "tests/practice/fixtures/midi"})
@@ -167,19 +168,11 @@ TEST(MidiFileSequencer, SameEventsAsMergingThenTiming) {
             }
     files.emplace_back("orchestral", OrchestralMidiFile());
     files.emplace_back("70 tracks on one grid", LargeMidiFile(100'000, 70));
-    std::vector<smf::Bytes> offset;
-    for (int t = 0; t < 70; ++t) {
-        smf::Timeline line;
-        if (t == 0) line.At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
-        for (std::uint32_t k = 0; k < 40; ++k) {
-            const auto at = k * 20 + static_cast<std::uint32_t>(t % 7);
-            const auto key = static_cast<std::uint8_t>(30 + (k + static_cast<std::uint32_t>(t)) % 60);
-            line.At(at, {static_cast<std::uint8_t>(0x90 | t % 16), key, 90}).At(at + 15, {key, 0});
-            if (t == 0 && k % 10 == 9) line.At(at + 15, {0xFF, 0x51, 0x03, 0x03, 0xD0, static_cast<std::uint8_t>(k)});
-        }
-        offset.push_back(line.End());
-    }
-    files.emplace_back("70 tracks offset", smf::File(1, 96, offset));
+    files.emplace_back("70 tracks offset", StaggeredMidiFile(70, 20));
+    files.emplace_back("5 tracks far apart", StaggeredMidiFile(5, 5000));
+    smf::Timeline notes;
+    notes.At(0, {0x90, 60, 90}).At(30, {0x80, 60, 0});
+    files.emplace_back("an empty chunk", smf::File(1, 96, {notes.End(), smf::Track({}), notes.End()}));
     int compared = 0;
     for (const auto& [name, bytes] : files) {
         for (const int bpm : {0, 70}) {

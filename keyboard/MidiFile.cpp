@@ -298,9 +298,8 @@ struct MergedTrack {
     }
 
     // Takes the next event and those after it at the same time, the first with deltaTime `first`
-    // and the others with `rest`; the time of the event after them, or kDone. The events stored
-    // are not this track's fields (__restrict__), which so stay in registers between them.
-    std::uint64_t Take(std::uint32_t first, std::uint32_t rest) __restrict__ {
+    // and the others with `rest`; the time of the event after them, or kDone.
+    std::uint64_t Take(std::uint32_t first, std::uint32_t rest) {
         make.deltaTime = first;
         for (;;) {
             bytes.Event(make);

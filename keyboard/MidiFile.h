@@ -29,7 +29,8 @@ class MidiFile;
 class MidiClock {
 public:
     virtual ~MidiClock() = default;
-    // Once the file's header and tracks are checked, before any event is read; may refuse the file.
+    // Once the file's header and tracks are checked, before any event is read; may refuse the file
+    // by throwing MidiLoadError, which the reader passes on as it is.
     virtual void Start(const MidiFile& file) = 0;
     // The deltaTime of the events at `ticks` from the start of the file; called once for each time
     // that has events, in ascending order.
@@ -38,8 +39,9 @@ public:
     virtual void Tempo(std::uint32_t mpqn) = 0;
 };
 
-// Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor.
-// An End_of_Track event ends its track: bytes after it inside the chunk are skipped.
+// Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor,
+// checking every track before it stores anything. An End_of_Track event ends its track: bytes
+// after it inside the chunk are skipped.
 class MidiFile {
 public:
     struct ReadOptions {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <span>
 #include <vector>
@@ -60,17 +62,24 @@ std::size_t WalkSmf(std::span<const std::uint8_t> b) {
     return events;
 }
 
-// The file of a benchmark's argument (BenchMidiFile), made once.
+// The file of a benchmark's argument, made once: BenchMidiFile, and after those the largest real
+// file of the fixtures (86 KB, one track).
 const std::vector<std::uint8_t>& BenchFile(std::int64_t which) {
     static std::map<std::int64_t, std::vector<std::uint8_t>> made;
     auto& bytes = made[which];
-    if (bytes.empty()) bytes = BenchMidiFile(static_cast<int>(which));
+    if (!bytes.empty()) return bytes;
+    if (which < kBenchMidiFiles) {
+        bytes = BenchMidiFile(static_cast<int>(which));
+    } else {
+        std::ifstream in(VELTO_SOURCE_DIR "/tests/keyboard/fixtures/midi/test-all-gs-sounds.mid", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return bytes;
 }
 
 void FileArgs(benchmark::internal::Benchmark* b) {
     b->ArgName("file");
-    for (int k = 0; k < kBenchMidiFiles; ++k) b->Arg(k);
+    for (int k = 0; k <= kBenchMidiFiles; ++k) b->Arg(k);
     b->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", P99);
 }
 

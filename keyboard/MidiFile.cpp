@@ -15,7 +15,7 @@ struct MidiEventFields {
     static void Byte(MidiEvent& e, std::uint8_t b) { e.byte_ = b; }
     static void Track(MidiEvent& e, int track) { e.track_ = static_cast<std::uint16_t>(track); }
     static void Value(MidiEvent& e, std::uint32_t v) { e.value_ = v; }
-    static void Data(MidiEvent& e, const std::string* d) { e.data_ = d; }
+    static void Data(MidiEvent& e, const std::string_view* d) { e.data_ = d; }
     // The text pointer shares its place with the tempo and other values: only events with a text lose it.
     static void DropData(MidiEvent& e) {
         if (e.HasData()) e.data_ = nullptr;
@@ -126,23 +126,33 @@ private:
     bool ended_ = false;
 };
 
+// The meta events whose bytes are kept as their text or data.
+bool HasText(std::uint8_t type) { return (type >= 0x01 && type <= 0x07) || type == 0x7F; }
+
 // Checks a track's bytes whole as reading them would, before anything is stored: how many events
-// it has, and whether its End_of_Track came.
+// and texts it has, and whether its End_of_Track came.
 struct Survey {
     std::size_t events = 0;
+    std::size_t texts = 0;
+    std::size_t textBytes = 0;
     bool ended = false;
 };
 Survey SurveyTrack(std::span<const std::uint8_t> data) {
-    struct Skip {
-        void Channel(std::uint8_t, std::uint8_t, std::uint8_t) {}
-        void Meta(std::uint8_t, const std::uint8_t*, std::uint32_t) {}
-        void System() {}
-    } skip;
-    TrackBytes<true> bytes(data);
     Survey survey;
+    struct Count {
+        Survey* survey;
+        void Channel(std::uint8_t, std::uint8_t, std::uint8_t) {}
+        void Meta(std::uint8_t type, const std::uint8_t*, std::uint32_t length) {
+            if (!HasText(type)) return;
+            ++survey->texts;
+            survey->textBytes += length;
+        }
+        void System() {}
+    } count{&survey};
+    TrackBytes<true> bytes(data);
     while (bytes.More()) {
         bytes.Delta();
-        bytes.Event(skip);
+        bytes.Event(count);
         ++survey.events;
     }
     survey.ended = bytes.ended();
@@ -151,15 +161,19 @@ Survey SurveyTrack(std::span<const std::uint8_t> data) {
 
 // A meta event, appended to `out`; kept out of line, being rare, so that the reading of channel
 // events keeps its state in registers.
-[[gnu::noinline]] void MakeMeta(std::vector<MidiEvent>& out, std::deque<std::string>* pool, MidiClock* clock,
-                                std::uint32_t deltaTime, std::uint8_t type, const std::uint8_t* body, std::uint32_t length) {
+[[gnu::noinline]] void MakeMeta(std::vector<MidiEvent>& out, MidiTexts* pool, MidiClock* clock, std::uint32_t deltaTime,
+                                std::uint8_t type, const std::uint8_t* body, std::uint32_t length) {
     MidiEvent& e = out.emplace_back();
     e.deltaTime = deltaTime;
     const auto len8 = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, 255));
     const auto keep = [&] {
         if (!pool) return;
-        pool->emplace_back(reinterpret_cast<const char*>(body), length);
-        Fields::Data(e, &pool->back());
+        // Sized from the survey: anything more would move what the events before point at.
+        if (pool->texts.size() == pool->texts.capacity() || pool->chars.capacity() - pool->chars.size() < length)
+            throw std::logic_error("More texts than the tracks were counted to hold");
+        const std::size_t at = pool->chars.size();
+        pool->chars.insert(pool->chars.end(), body, body + length);
+        Fields::Data(e, &pool->texts.emplace_back(pool->chars.data() + at, length));
     };
     switch (type) {
         case 0x00: e.midiMetaEvent = MME::Sequence_Number; break;
@@ -226,11 +240,14 @@ constexpr MCE kChannelKinds[] = {MCE::Note_Off,       MCE::Note_On,           MC
 struct EventMaker {
     std::vector<MidiEvent>* out;
     MidiTrack* track;
-    std::deque<std::string>* pool;
+    MidiTexts* pool;
     MidiClock* clock;
     int index;
     std::uint32_t deltaTime = 0;
     std::uint32_t notes = 0;
+    // The programs in the track's lists, which start with 0: each is added once, in file order.
+    std::array<std::uint64_t, 4> programs{1};
+    bool drums = false;
 
     [[gnu::always_inline]] void Channel(std::uint8_t s, std::uint8_t d1, std::uint8_t d2) {
         MidiEvent& e = out->emplace_back();
@@ -251,9 +268,11 @@ struct EventMaker {
             Fields::Byte(e, d1);
             if ((s & 0x0F) == MidiHelper::Drum_Channel) {
                 e.parameter1 = 127;
-                AddOnce(track->DrumPrograms, 127);
-            } else {
-                AddOnce(track->Programs, d1);
+                if (!drums) track->DrumPrograms.push_back(127);
+                drums = true;
+            } else if (!(programs[d1 / 64] >> (d1 % 64) & 1)) {
+                programs[d1 / 64] |= std::uint64_t{1} << (d1 % 64);
+                track->Programs.push_back(d1);
             }
         }
     }
@@ -480,7 +499,7 @@ void MergeByTime(std::vector<Source>& sources, StampAt&& stampAt) {
 }
 
 // Reads a checked chunk into its track. Out of line, so that its few values stay in registers.
-[[gnu::noinline]] void ReadTrack(const Chunk& chunk, MidiTrack& track, std::deque<std::string>* pool) {
+[[gnu::noinline]] void ReadTrack(const Chunk& chunk, MidiTrack& track, MidiTexts* pool) {
     Reserve(track.MidiEvents, chunk.survey.events);
     TrackBytes<false> bytes(chunk.data);
     EventMaker make{&track.MidiEvents, &track, pool, nullptr, chunk.index};
@@ -521,11 +540,11 @@ MidiFile::MidiFile(std::span<const std::uint8_t> bytes, ReadOptions options) {
         loadStream(bytes, options);
     } catch (const MidiLoadError&) {
         tracks.clear();
-        pool_->clear();
+        *pool_ = {};
         throw;  // the clock's own refusal
     } catch (const std::exception& e) {
         tracks.clear();
-        pool_->clear();
+        *pool_ = {};
         throw MidiLoadError(e.what());
     }
 }
@@ -579,13 +598,21 @@ void MidiFile::loadStream(std::span<const std::uint8_t> bytes, ReadOptions optio
     if (trackCount > 0 && chunks.empty()) throw std::runtime_error("No track read whole");
     // Every byte is checked before anything is stored; the reading below goes over them again.
     std::size_t total = 0;
+    std::size_t texts = 0;
+    std::size_t textBytes = 0;
     for (Chunk& c : chunks) {
         if (!c.cut) c.survey = SurveyTrack(c.data);
         total += c.survey.events;
+        texts += c.survey.texts;
+        textBytes += c.survey.textBytes;
     }
     if (options.clock) options.clock->Start(*this);
 
-    std::deque<std::string>* pool = options.keepTexts ? pool_.get() : nullptr;
+    MidiTexts* pool = options.keepTexts ? pool_.get() : nullptr;
+    if (pool) {
+        pool->chars.reserve(textBytes);
+        pool->texts.reserve(texts);
+    }
     std::vector<MidiTrack> read(chunks.size());
     for (auto& t : read) t.Programs = t.DrumPrograms = {0};
     if ((options.combine || options.clock) && !chunks.empty()) {
@@ -631,7 +658,7 @@ std::vector<MidiEvent> MidiFile::TakeEvents(std::size_t track) {
     std::vector<MidiEvent> events = std::move(tracks[track].MidiEvents);
     tracks[track].MidiEvents.clear();
     // With no text kept no event points at one.
-    if (!pool_->empty())
+    if (!pool_->texts.empty())
         for (MidiEvent& e : events) Fields::DropData(e);
     return events;
 }

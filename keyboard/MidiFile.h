@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keyboard/MidiEvent.h"
@@ -24,6 +24,13 @@ private:
 };
 
 class MidiFile;
+
+// The texts and data of a file's meta events, which its events point at: sized once from the
+// checked tracks, so that they never move.
+struct MidiTexts {
+    std::vector<char> chars;
+    std::vector<std::string_view> texts;
+};
 
 // Gives the events of a file merged while it is read times of their own (MidiFile::ReadOptions).
 class MidiClock {
@@ -100,7 +107,7 @@ public:
 
 private:
     void loadStream(std::span<const std::uint8_t> bytes, ReadOptions options);
-    // Texts and data of the meta events; shared by copies of the file, never moved.
-    std::shared_ptr<std::deque<std::string>> pool_ = std::make_shared<std::deque<std::string>>();
+    // Shared by copies of the file.
+    std::shared_ptr<MidiTexts> pool_ = std::make_shared<MidiTexts>();
     int tracksLeftOut_ = 0;
 };

@@ -88,20 +88,19 @@ MidiParameter MidiParameters::operator[](std::size_t slot) const {
         }
         return {};
     }
-    const std::string empty;
-    const std::string& data = e.HasData() && e.data_ ? *e.data_ : empty;
+    const std::string_view data = e.Text();
     switch (e.midiMetaEvent) {
         case MME::Text_Event:
         case MME::Copyright_Notice:
         case MME::Sequence_Or_Track_Name:
             if (slot == 0) return e.byte_;
-            if (slot == 1) return data;
+            if (slot == 1) return std::string(data);
             break;
         case MME::Instrument_Name:
         case MME::Lyric_Text:
         case MME::Marker_Text:
         case MME::Cue_Point:
-            if (slot == 0) return data;
+            if (slot == 0) return std::string(data);
             break;
         case MME::Midi_Channel_Prefix_Assignment:
             if (slot == 0) return e.byte_;

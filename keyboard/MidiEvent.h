@@ -49,7 +49,7 @@ struct MidiEvent {
     // Parameters()[0] of a tempo event: microseconds per quarter note (0 for other events).
     std::uint32_t Tempo() const { return midiMetaEvent == MidiHelper::MidiMetaEvent::Tempo ? value_ : 0; }
     // The text or data of a text, name, marker or sequencer-specific meta event (else empty).
-    std::string_view Text() const { return HasData() && data_ ? std::string_view(*data_) : std::string_view(); }
+    std::string_view Text() const { return HasData() && data_ ? *data_ : std::string_view(); }
 
 private:
     friend class MidiParameters;
@@ -65,7 +65,7 @@ private:
     std::uint16_t track_ = 0;
     union {
         std::uint32_t value_;  // tempo; channel byte; up to four data bytes of a signature
-        const std::string* data_ = nullptr;
+        const std::string_view* data_ = nullptr;
     };
 };
 

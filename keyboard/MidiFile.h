@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keyboard/MidiEvent.h"
@@ -23,8 +23,32 @@ private:
     std::string cause_;
 };
 
-// Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor.
-// An End_of_Track event ends its track: bytes after it inside the chunk are skipped.
+class MidiFile;
+
+// The texts and data of a file's meta events, which its events point at: sized once from the
+// checked tracks, so that they never move.
+struct MidiTexts {
+    std::vector<char> chars;
+    std::vector<std::string_view> texts;
+};
+
+// Gives the events of a file merged while it is read times of their own (MidiFile::ReadOptions).
+class MidiClock {
+public:
+    virtual ~MidiClock() = default;
+    // Once the file's header and tracks are checked, before any event is read; may refuse the file
+    // by throwing MidiLoadError, which the reader passes on as it is.
+    virtual void Start(const MidiFile& file) = 0;
+    // The deltaTime of the events at `ticks` from the start of the file; called once for each time
+    // that has events, in ascending order.
+    virtual std::uint32_t At(std::uint64_t ticks) = 0;
+    // A tempo event was read (microseconds per quarter note), at the time At() was last given.
+    virtual void Tempo(std::uint32_t mpqn) = 0;
+};
+
+// Standard MIDI file reader over a bounded byte view; reads the whole file in the constructor,
+// checking every track before it stores anything. An End_of_Track event ends its track: bytes
+// after it inside the chunk are skipped.
 class MidiFile {
 public:
     struct ReadOptions {
@@ -35,6 +59,11 @@ public:
         // are left out instead of refusing the file (tracksLeftOut() says how many); at least one
         // track must be read whole.
         bool leaveOutCutTracks = false;
+        // Texts and data of meta events are kept; without them Text() and those slots are empty.
+        bool keepTexts = true;
+        // Merges as `combine` does, with each event's deltaTime the clock's time for it in place of
+        // the ticks since the event before. Must outlive the constructor only.
+        MidiClock* clock = nullptr;
     };
 
     std::uint32_t BPM = 120;
@@ -78,7 +107,7 @@ public:
 
 private:
     void loadStream(std::span<const std::uint8_t> bytes, ReadOptions options);
-    // Texts and data of the meta events; shared by copies of the file, never moved.
-    std::shared_ptr<std::deque<std::string>> pool_ = std::make_shared<std::deque<std::string>>();
+    // Shared by copies of the file.
+    std::shared_ptr<MidiTexts> pool_ = std::make_shared<MidiTexts>();
     int tracksLeftOut_ = 0;
 };

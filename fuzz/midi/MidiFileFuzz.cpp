@@ -1,4 +1,5 @@
-// Fuzzes the Standard MIDI file reader, track merging and the style and fill loaders.
+// Fuzzes the Standard MIDI file reader, track merging, the falling-notes load and the style and
+// fill loaders.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,6 +8,7 @@
 #include "keyboard/BianZou1234.h"
 #include "keyboard/MidiFile.h"
 #include "keyboard/MidiSequencer.h"
+#include "practice/MidiFileSequencer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Debug::sink = nullptr;  // the fill loader logs every refused file
@@ -25,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         MidiFile file(bytes, {.combine = true, .leaveOutCutTracks = true});
     } catch (const MidiLoadError&) {
+    }
+    for (const int bpm : {0, 70}) {
+        try {
+            MidiFileSequencer::Timed(bytes, bpm);
+        } catch (const MidiLoadError&) {
+        }
     }
     try {
         MidiSequencer sequencer;

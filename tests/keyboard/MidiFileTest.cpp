@@ -7,8 +7,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include "tests/keyboard/SmfBuilder.h"
 
@@ -27,30 +25,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 MidiFile OneTrack(const Bytes& data) { return MidiFile(smf::File(0, 96, {smf::Track(data)})); }
 
-// Everything an event carries, its five parameter slots included.
-std::string Describe(const MidiEvent& e) {
-    std::string out = std::to_string(e.deltaTime) + " " + std::to_string(e.channel) + " " + std::to_string(e.parameter1) +
-                      " " + std::to_string(e.parameter2) + " " + std::to_string(static_cast<int>(e.midiChannelEvent)) + "/" +
-                      std::to_string(static_cast<int>(e.midiMetaEvent));
-    for (std::size_t k = 0; k < MidiParameters::size(); ++k) {
-        out += " [";
-        std::visit(
-            [&out](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    out += "'" + v + "'";
-                } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-                    out += std::to_string(v.size()) + " bytes";
-                } else {
-                    out += std::to_string(v);
-                }
-            },
-            e.Parameters()[k]);
-        out += "]";
-    }
-    return out;
-}
+using smf::Describe;
 
 std::vector<std::string> Describe(const MidiTrack& t) {
     std::vector<std::string> out;
@@ -252,6 +227,36 @@ TEST(MidiFile, ChannelEventFields) {
     EXPECT_EQ(ev[8].midiMetaEvent, MME::None);
     EXPECT_EQ(ev[8].midiChannelEvent, MCE::None);
     EXPECT_EQ(ev[8].channel, 0);
+}
+
+// The slots of a time, key or SMPTE signature are its data bytes in file order, at most four.
+TEST(MidiFile, SignatureSlotsAreTheDataBytesInFileOrder) {
+    MidiFile file = OneTrack({0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08,        // 6/8, 24 clocks, 8 32nds
+                              0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01,                    // three flats, minor
+                              0x00, 0xFF, 0x54, 0x05, 0x41, 0x02, 0x03, 0x04, 0x05,  // SMPTE offset
+                              0x00, 0xFF, 0x2F, 0x00});
+    const std::vector<std::string> want = {
+        "0 0 0 0 0/13 [6] [3] [24] [8] []",
+        "0 0 0 0 0/14 [253] [1] [] [] []",
+        "0 0 0 0 0/12 [65] [2] [3] [4] []",
+        "0 0 0 0 0/10 [] [] [] [] []",
+    };
+    EXPECT_EQ(Describe(file.tracks[0]), want);
+}
+
+// The merged track lists the programs of all tracks once each, in track order and then file order.
+TEST(MidiFile, MergedProgramsKeepTrackOrder) {
+    smf::Timeline first, second;
+    first.At(0, {0xC0, 5}).At(10, {0xC9, 16});
+    second.At(0, {0xC1, 7}).At(5, {0xC1, 5}).At(20, {0xC2, 3}).At(30, {0xC9, 1});
+    const Bytes bytes = smf::File(1, 96, {first.End(), second.End()});
+    MidiFile combined(bytes);
+    combined.CombineTracks();
+    for (const MidiFile& file : {combined, MidiFile(bytes, {.combine = true})}) {
+        ASSERT_EQ(file.tracks.size(), 1u);
+        EXPECT_EQ(file.tracks[0].Programs, (std::vector<std::uint8_t>{0, 5, 7, 3}));
+        EXPECT_EQ(file.tracks[0].DrumPrograms, (std::vector<std::uint8_t>{0, 127}));
+    }
 }
 
 TEST(MidiFile, CombineTracksKeepsTrackOrderAtEqualTimes) {

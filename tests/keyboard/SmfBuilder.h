@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
-// Builds Standard MIDI files byte by byte for the reader and loader tests.
+#include "keyboard/MidiEvent.h"
+
+// Builds Standard MIDI files byte by byte for the reader and loader tests, and writes out what an
+// event read from one carries.
 namespace smf {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -52,5 +58,30 @@ struct Timeline {
         return Track(data);
     }
 };
+
+// Everything an event carries, its five parameter slots included.
+inline std::string Describe(const MidiEvent& e) {
+    std::string out = std::to_string(e.deltaTime) + " " + std::to_string(e.channel) + " " + std::to_string(e.parameter1) +
+                      " " + std::to_string(e.parameter2) + " " + std::to_string(static_cast<int>(e.midiChannelEvent)) + "/" +
+                      std::to_string(static_cast<int>(e.midiMetaEvent));
+    for (std::size_t k = 0; k < MidiParameters::size(); ++k) {
+        out += " [";
+        std::visit(
+            [&out](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>) {
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    out += "'" + v + "'";
+                } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+                    out += std::to_string(v.size()) + " bytes";
+                } else {
+                    out += std::to_string(v);
+                }
+            },
+            e.Parameters()[k]);
+        out += "]";
+    }
+    return out;
+}
 
 }  // namespace smf

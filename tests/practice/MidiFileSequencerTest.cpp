@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/LargeMidiFile.h"
 #include "engine/Application.h"
 #include "keyboard/KeyBoard.h"
 #include "keyboard/MidiFile.h"
@@ -124,6 +126,72 @@ TEST(MidiFileSequencerOracle, LongFileDoesNotDrift) {
     for (const auto& n : oracle) lastOracle = std::max(lastOracle, n.tick);
     EXPECT_GT(lastOracle, 1000);
     EXPECT_LE(std::llabs(lastMine - lastOracle), 1);
+}
+
+// The load in two steps: the tracks read, their events sorted by time (stable: track order, then
+// file order at equal times), then each event timed on its own.
+std::vector<MidiEvent> MergedThenTimed(const std::vector<std::uint8_t>& bytes, int userBpm) {
+    MidiFile file(bytes, {.leaveOutCutTracks = true});
+    std::vector<std::pair<std::uint64_t, MidiEvent>> merged;
+    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+        std::uint64_t now = 0;
+        for (const MidiEvent& e : file.TakeEvents(t)) merged.emplace_back(now += e.deltaTime, e);
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto division = static_cast<std::uint64_t>(file.mheader.DeltaTiming);
+    const std::uint64_t den = userBpm > 0 ? static_cast<std::uint64_t>(userBpm) : 1;
+    std::uint64_t num = userBpm > 0 ? 60000000 : 500000;
+    std::uint64_t elapsed = 0, previous = 0;
+    std::vector<MidiEvent> events;
+    for (auto& [at, e] : merged) {
+        elapsed += (at - previous) * num;
+        previous = at;
+        e.deltaTime = static_cast<std::uint32_t>(elapsed / (den * division * 10000));
+        if (e.midiMetaEvent == MidiHelper::MidiMetaEvent::Tempo && userBpm == 0) num = e.Tempo();
+        events.push_back(e);
+    }
+    return events;
+}
+
+// Every event, in order, with its time, kind, data and track, as merging and then timing give it:
+// the real fixtures, a file shaped like an orchestral score, files of more tracks than 64 on one
+// grid and offset against each other, tracks whose events lie thousands of ticks apart, and an
+// empty track chunk.
+TEST(MidiFileSequencer, SameEventsAsMergingThenTiming) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const char* folder : {"tests/keyboard/fixtures/midi", "tests/practice/fixtures/midi"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELTO_SOURCE_DIR) / folder))
+            if (entry.path().extension() == ".mid") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files.emplace_back(entry.path().filename().string(),
+                                   std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+            }
+    files.emplace_back("orchestral", OrchestralMidiFile());
+    files.emplace_back("70 tracks on one grid", LargeMidiFile(100'000, 70));
+    files.emplace_back("70 tracks offset", StaggeredMidiFile(70, 20));
+    files.emplace_back("5 tracks far apart", StaggeredMidiFile(5, 5000));
+    smf::Timeline notes;
+    notes.At(0, {0x90, 60, 90}).At(30, {0x80, 60, 0});
+    files.emplace_back("an empty chunk", smf::File(1, 96, {notes.End(), smf::Track({}), notes.End()}));
+    int compared = 0;
+    for (const auto& [name, bytes] : files) {
+        for (const int bpm : {0, 70}) {
+            SCOPED_TRACE(name + " at " + std::to_string(bpm));
+            std::vector<MidiEvent> events;
+            try {
+                events = MidiFileSequencer::Timed(bytes, bpm);
+            } catch (const MidiLoadError&) {
+                // Refused: the file does not read, or it holds no event.
+                EXPECT_THROW(MergedThenTimed(bytes, bpm).at(0), std::exception);
+                continue;
+            }
+            const std::vector<MidiEvent> want = MergedThenTimed(bytes, bpm);
+            ASSERT_EQ(events.size(), want.size());
+            for (std::size_t i = 0; i < events.size(); ++i) ASSERT_EQ(smf::Describe(events[i]), smf::Describe(want[i])) << i;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 2 * 70);
 }
 
 smf::Bytes Quarter(int division, std::uint32_t tempo, bool withTempo) {
